@@ -1,0 +1,41 @@
+# The two commands of a fresh machine: `make run` and `make test`.
+# Both install what is missing, configure, build and then start the game or
+# run every test.
+
+JOBS       ?= $(shell nproc)
+BUILD_DIR  ?= build
+ASAN_DIR   ?= build-asan
+SDL_PREFIX := $(shell bash tools/setup.sh --print-prefix)
+CONFIGURE  := cmake -G Ninja -DCMAKE_PREFIX_PATH=$(SDL_PREFIX)
+
+.PHONY: all setup build run test asan-build asan-test clean
+
+all: build
+
+setup:
+	@bash tools/setup.sh
+
+$(BUILD_DIR)/build.ninja: | setup
+	@$(CONFIGURE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: setup $(BUILD_DIR)/build.ninja
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
+
+run: build
+	@$(BUILD_DIR)/game/QuessarGame
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
+
+$(ASAN_DIR)/build.ninja: | setup
+	@$(CONFIGURE) -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUESSAR_SANITIZE=ON >/dev/null
+
+asan-build: setup $(ASAN_DIR)/build.ninja
+	@cmake --build $(ASAN_DIR) --parallel $(JOBS)
+
+asan-test: asan-build
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure --parallel $(JOBS) --timeout 1200
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

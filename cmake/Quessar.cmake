@@ -1,0 +1,58 @@
+# Shared settings for the game's own targets.
+
+set(QUESSAR_WARNINGS -Wall -Wextra)
+if(QUESSAR_WERROR)
+    list(APPEND QUESSAR_WARNINGS -Werror)
+endif()
+
+if(QUESSAR_SANITIZE)
+    set(QUESSAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options(${QUESSAR_SANITIZER_FLAGS})
+    add_link_options(${QUESSAR_SANITIZER_FLAGS})
+endif()
+
+function(quessar_target_defaults target)
+    target_compile_options(${target} PRIVATE ${QUESSAR_WARNINGS})
+endfunction()
+
+# A static library from the source files of a folder (all of them, or the ones
+# named by SOURCES, less those named by EXCLUDE); a folder without sources yet
+# gives an interface library.
+function(quessar_library name folder)
+    cmake_parse_arguments(LIB "" "" "SOURCES;EXCLUDE;DEPENDS" ${ARGN})
+    if(LIB_SOURCES)
+        list(TRANSFORM LIB_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/)
+        set(sources ${LIB_SOURCES})
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    endif()
+    foreach(excluded IN LISTS LIB_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${excluded})
+    endforeach()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        quessar_target_defaults(${name})
+        target_link_libraries(${name} PUBLIC ${LIB_DEPENDS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${LIB_DEPENDS})
+    endif()
+endfunction()
+
+# One test program per subsystem from the *_test.cpp files of its tests folder.
+function(quessar_tests name folder)
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    file(GLOB helpers CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(REMOVE_ITEM helpers ${sources})
+    add_executable(${name} ${sources} ${helpers})
+    quessar_target_defaults(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+endfunction()
