@@ -53,6 +53,23 @@ function(quessar_tests name folder)
     quessar_target_defaults(${name})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    # Tests that need the built data folders find them here.
+    target_compile_definitions(${name} PRIVATE QUESSAR_GAME_DIR="${QUESSAR_GAME_DIR}")
+    add_dependencies(${name} game_data)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+endfunction()
+
+# A benchmark program per <subsystem>_<name>_bench.cpp file, linked with that
+# subsystem's library. Benchmarks print their figures; they are not tests.
+function(quessar_benchmarks folder)
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_bench.cpp)
+    foreach(source IN LISTS sources)
+        get_filename_component(stem ${source} NAME_WE)
+        string(REGEX MATCH "^[a-z]+" subsystem ${stem})
+        add_executable(${stem} ${source})
+        quessar_target_defaults(${stem})
+        target_link_libraries(${stem} PRIVATE quessar_${subsystem})
+        target_compile_definitions(${stem} PRIVATE QUESSAR_GAME_DIR="${QUESSAR_GAME_DIR}")
+    endforeach()
 endfunction()

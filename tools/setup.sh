@@ -25,6 +25,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     xvfb xauth
     fonts-dejavu-core
+    fluidsynth fluid-soundfont-gm sox espeak-ng
 )
 # What SDL3's own build needs for real video and audio back ends.
 SDL_BUILD_PACKAGES=(
