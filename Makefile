@@ -5,10 +5,11 @@
 JOBS       ?= $(shell nproc)
 BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
+FUZZ_DIR   ?= build-fuzz
 SDL_PREFIX := $(shell bash tools/setup.sh --print-prefix)
 CONFIGURE  := cmake -G Ninja -DCMAKE_PREFIX_PATH=$(SDL_PREFIX)
 
-.PHONY: all setup build run test asan-build asan-test clean
+.PHONY: all setup build run test asan-build asan-test fuzz clean
 
 all: build
 
@@ -24,7 +25,7 @@ build: setup $(BUILD_DIR)/build.ninja
 run: build
 	@$(BUILD_DIR)/game/QuessarGame
 
-test: build
+test: build fuzz
 	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
 $(ASAN_DIR)/build.ninja: | setup
@@ -37,5 +38,13 @@ asan-test: asan-build
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure --parallel $(JOBS) --timeout 1200
 
+# The fuzz targets, built with clang and run for a bounded time each.
+$(FUZZ_DIR)/build.ninja: | setup
+	@CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESSAR_FUZZ=ON >/dev/null
+
+fuzz: setup $(FUZZ_DIR)/build.ninja
+	@cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target fuzz_all
+	@cd $(FUZZ_DIR) && ctest --output-on-failure --parallel $(JOBS) --timeout 300
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -5,6 +5,13 @@ if(QUESSAR_WERROR)
     list(APPEND QUESSAR_WARNINGS -Werror)
 endif()
 
+if(QUESSAR_FUZZ)
+    set(QUESSAR_SANITIZE OFF)
+    set(QUESSAR_WARNINGS -Wall -Wextra)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(QUESSAR_SANITIZE)
     set(QUESSAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_options(${QUESSAR_SANITIZER_FLAGS})
