@@ -2,9 +2,11 @@
 """Builds the game's data folders (play, vectors, assets, audio, score) from the
 master content in content/.
 
-Each folder is made by one builder module in tools/rom/ that defines FOLDER (the
-data folder it fills) and build(content, out, jobs). A folder is rebuilt only
-when the sources it names, or its builder, have changed since the last run.
+Every builder module in tools/rom/ that defines FOLDER (the data folder it
+writes into) and build(content, out, jobs) makes some of the files of that
+folder; several builders may share a folder. A builder runs again only when the
+sources it names (SOURCES, globs under content/), or its code, have changed
+since its last run; its files are then replaced as a whole.
 
 A broken source stops the run with a message naming the file and line.
 """
@@ -32,8 +34,8 @@ def builders():
     for info in pkgutil.iter_modules(rom.__path__):
         module = importlib.import_module("rom." + info.name)
         if hasattr(module, "FOLDER") and hasattr(module, "build"):
-            found.append(module)
-    return sorted(found, key=lambda m: m.FOLDER)
+            found.append((info.name, module))
+    return found
 
 
 def fingerprint(module, content):
@@ -64,17 +66,18 @@ def main(argv=None):
     content = args.content.resolve()
     out = args.out.resolve()
     out.mkdir(parents=True, exist_ok=True)
-    for module in builders():
-        if args.only and module.FOLDER not in args.only:
+    for name, module in builders():
+        if args.only and module.FOLDER not in args.only and name not in args.only:
             continue
         target = out / module.FOLDER
-        stamp = out / ("." + module.FOLDER + ".stamp")
+        stamp = out / f".{name}.stamp"
+        manifest = out / f".{name}.files"
         wanted = fingerprint(module, content)
         if not args.force and target.is_dir() and stamp.is_file() and stamp.read_text() == wanted:
             continue
-        # Build into a scratch folder and swap it in, so a failed run never
-        # leaves a half-made data folder behind a valid stamp.
-        scratch = out / ("." + module.FOLDER + ".new")
+        # Build into a scratch folder first, so a failed run never leaves a
+        # half-made set of files behind a valid stamp.
+        scratch = out / f".{name}.new"
         shutil.rmtree(scratch, ignore_errors=True)
         scratch.mkdir()
         stamp.unlink(missing_ok=True)
@@ -84,8 +87,16 @@ def main(argv=None):
             shutil.rmtree(scratch, ignore_errors=True)
             print(f"import_rom: {error}", file=sys.stderr)
             return 1
-        shutil.rmtree(target, ignore_errors=True)
-        scratch.rename(target)
+        target.mkdir(exist_ok=True)
+        if manifest.is_file():
+            for old in manifest.read_text().split("\n"):
+                if old:
+                    (target / old).unlink(missing_ok=True)
+        made = sorted(p.name for p in scratch.iterdir() if p.is_file())
+        for file_name in made:
+            os.replace(scratch / file_name, target / file_name)
+        shutil.rmtree(scratch, ignore_errors=True)
+        manifest.write_text("\n".join(made))
         stamp.write_text(wanted)
     return 0
 
