@@ -22,8 +22,9 @@ $(BUILD_DIR)/build.ninja: | setup
 build: setup $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+# The game runs from the installation the build packs, started by its launcher.
 run: build
-	@$(BUILD_DIR)/game/QuessarGame
+	@$(BUILD_DIR)/install/Quessar
 
 test: build fuzz
 	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
