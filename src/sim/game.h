@@ -1,0 +1,289 @@
+#pragma once
+// The whole state of one battle and its rules. GameState is what a save holds
+// and what copying and moving act on; Game adds the campaign tables pointer
+// and caches that are rebuilt, never carried over.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/campaign_data.h"
+#include "sim/cells.h"
+#include "sim/entity.h"
+#include "sim/headings.h"
+#include "sim/pathfinding.h"
+#include "sim/random.h"
+#include "sim/shot.h"
+#include "sim/transport.h"
+
+namespace zerl {
+
+enum GameResult : int { Running = 0, Victory = 1, Defeat = -1 };
+
+struct HouseRecord {
+    int32_t credits = 0;  // a computer house's; the player's live in Game.credits
+    int32_t unitLimit = 0;
+    int32_t firstContactTick = -1;  // -1 until first contact wakes the house
+    int32_t harvested = 0;
+    std::array<int32_t, 5> rebuild{-1, -1, -1, -1, -1};  // destroyed structures to rebuild
+    friend constexpr bool operator==(const HouseRecord&, const HouseRecord&) = default;
+};
+
+// A computer attack team.
+struct Team {
+    int32_t house = 0;
+    int32_t kind = 0;       // 78: members hunt at once; otherwise the team gathers first
+    int32_t unitClass = 0;  // 70 types up to 6, 84 types 7..12, 87 types 13 and up
+    int32_t min = 0;  // at least 1 once loaded
+    int32_t max = 0;
+    int32_t size = 0;  // 0 while idle
+    int32_t startTick = 0;
+    friend constexpr bool operator==(const Team&, const Team&) = default;
+};
+
+// A scheduled arrival from the scenario.
+struct ScriptedEvent {
+    int32_t house = 0;
+    int32_t unitType = 0;
+    int32_t first = 0;
+    int32_t period = 0;
+    int32_t repeat = 0;
+    int32_t dueTick = 0;  // 0 = done
+    friend constexpr bool operator==(const ScriptedEvent&, const ScriptedEvent&) = default;
+};
+
+enum CellMarkKind : uint8_t { NoMark = 0, SmallCrater = 1, MediumCrater = 2, LargeCrater = 3, Ruin = 4, BrokenPaving = 5 };
+
+struct CellMark {
+    uint8_t a = 0;
+    uint8_t b = 0;
+    uint8_t kind = NoMark;
+    uint8_t hits = 0;
+    int32_t tick = -1;
+    friend constexpr bool operator==(const CellMark&, const CellMark&) = default;
+};
+
+// One tick's sound cues, read and cleared by the App.
+struct SoundEvents {
+    std::array<uint8_t, 6> flags{};  // bytes 0..5; byte 3 is the base-under-attack alert
+    uint32_t weaponCues = 0;         // bit i: weapon cue i
+    uint8_t palaceLaunch = 0;        // byte 12
+    uint8_t palaceBlast = 0;         // byte 13
+    friend constexpr bool operator==(const SoundEvents&, const SoundEvents&) = default;
+};
+static_assert(sizeof(SoundEvents) == 16);
+inline constexpr int baseAttackSoundFlag = 3;
+
+// Counted live structures (types 2..13, 17, 18) by side.
+struct StructureTally {
+    std::array<int, houseCount> perHouse{};  // the player's slot stays 0
+    int player = 0;
+    int enemy = 0;
+    int credits = 0;
+    int quota = 0;
+    bool laterMission = false;
+};
+
+struct PowerBalance {
+    int produced = 0;
+    int consumed = 0;
+};
+
+struct GameState {
+    std::array<int32_t, houseCount> startStructures{};
+    int32_t playerHouse = Calverin;
+    int32_t mission = 1;
+    int32_t mapSize = 0;  // 32 or 64; 0 = no map, the tick does nothing
+    int32_t credits = 0;
+    int32_t creditQuota = 0;
+    int32_t tick = 0;
+    int32_t selected = -1;
+    int32_t result = Running;
+    uint64_t earlierTicks = 0;
+    bool commandFailed = false;
+    int32_t creditsRollFrom = 0;
+    int32_t creditsRollTicks = 0;
+    int32_t soundRequest = -1;
+    int32_t palaceTargeting = -1;
+    int32_t harvested = 0;
+    int32_t storageFloor = 0;
+    bool silosFull = false;
+    bool productionDone = false;
+    bool crushSound = false;
+    SoundEvents soundEvents;
+    int32_t baseAttackCooldown = 0;
+    int32_t seedOverride = 0;
+    uint32_t rng = 0;
+    int32_t budget = 1457940;
+    int32_t budgetPhase = 1;
+    int32_t frameTimer3 = 2;
+    int32_t frameTimer2 = 0;
+    int32_t frameTimer5 = 1;
+    int32_t frameTimer60 = 5;
+    int32_t frameTimer20 = 8;
+    int32_t teamTimer = 0;
+    int32_t aiTimer60 = 20;
+    int32_t aiTimer30 = 0;
+    bool started = false;
+    bool frameToggle = false;
+    int32_t beaconTimer = 0;
+    int32_t serial = 0;
+    std::array<int32_t, unitTypeCount> starportStock{};
+    std::array<int32_t, unitTypeCount> starportPrice{};
+    int32_t nextRepriceTick = 0;
+    int32_t restockStartTick = 720;
+    std::vector<Team> teams;
+    std::array<HouseRecord, houseCount> houses{};
+    bool radarOn = false;
+    int32_t radarChangedTick = -100;
+    std::vector<TransportMission> transports;
+    int32_t kills = 0;
+    int32_t unitsLost = 0;
+    int32_t destroyed = 0;
+    int32_t structuresLost = 0;
+    bool reveal = false;
+    bool immortal = false;
+    std::string briefingText;
+    std::string victoryText;
+    std::string defeatText;
+    std::string adviceText;
+    std::vector<uint8_t> terrain;  // the cell layers: N × N, index y × N + x
+    std::vector<uint8_t> explored;
+    std::vector<uint8_t> spice;
+    std::vector<CellMark> marks;
+    std::vector<Entity> entities;
+    std::vector<ScriptedEvent> events;
+    std::vector<Shot> shots;
+
+    friend bool operator==(const GameState&, const GameState&) = default;
+};
+
+struct Game : GameState {
+    const CampaignData* campaign = nullptr;  // never owned
+    // Caches, rebuilt on demand by the queries that read them.
+    mutable std::vector<int32_t> enemyIndex;  // live entities of other houses, in index order
+    mutable bool enemyIndexDirty = true;
+    int32_t shotSlots = 10;
+    mutable std::vector<int32_t> occupancy;  // entity per cell or -1
+
+    explicit Game(const CampaignData* campaign);
+    // Copies and moves carry the state; the caches start over.
+    Game(const Game& other);
+    Game(Game&& other) noexcept;
+    Game& operator=(const Game& other);
+    Game& operator=(Game&& other) noexcept;
+    ~Game() = default;
+
+    void clearBattlefield();
+    int displayedCredits() const;
+    // Empties the caches; the next query rebuilds them.
+    void invalidateCaches();
+    // A map is loaded and its layers have the map's size.
+    bool hasMap() const;
+
+    int random(int n);
+
+    // Entities (entity.cpp).
+    int createEntity(int house, int type, bool isStructure, Cell cell);
+    const ItemStats& statsOf(const Entity& e) const {
+        if (e.sodrin) return campaign->sodrinStats[e.type == Trooper ? 1 : 0];
+        const int item = (e.isStructure ? unitTypeCount : 0) + e.type;
+        if (item < 0 || item >= itemStatsCount) throwBadEntityType(e.type);
+        return campaign->stats[static_cast<size_t>(item)];
+    }
+    [[noreturn]] static void throwBadEntityType(int type);
+    const ProductionJob& productionJobOf(int entity) const;
+    bool placementPending() const;
+    bool isValidEntity(int index) const { return index >= 0 && static_cast<size_t>(index) < entities.size(); }
+
+    // The tick and the battle result (tick.cpp). The tick is named runTick
+    // because the tick counter holds the name tick.
+    void runTick();
+    void startClock();
+    StructureTally structureTally() const;
+    int playerConstructionYard() const;
+    int visibleEntityAt(Cell c) const;
+
+    // The frame-budget scheduler (frame_budget.cpp).
+    void runFrameBudget(unsigned shotCount);
+    int periodicUnitStep(Entity& e);
+
+    // Cells, fog of war and cell queries (cells.cpp).
+    bool isInMap(Cell c) const { return c.x >= 0 && c.y >= 0 && c.x < mapSize && c.y < mapSize; }
+    int cellIndex(Cell c) const { return c.y * mapSize + c.x; }
+    bool isRock(Cell c) const;
+    bool isExplored(Cell c) const;
+    bool isCellRevealed(Cell c) const;
+    bool isVisible(const Entity& e) const;
+    void revealAround(const Entity& e);
+    int footprintDistance(Cell c, const Entity& e) const;
+    int entityAt(Cell c, bool includeSlabs) const;
+    int slabAt(Cell c) const;
+    int distanceToEntity(Float2 point, const Entity& e) const;
+    int structureStartHealth(int structureType, Cell c) const;
+    int spiceCapacity(int house) const;
+    int impactClass(const Shot& shot, float subtick) const;
+    bool isBoxedIn(const Entity& e) const;
+    void retileAround(Cell c);
+    void changeOwner(int index, int house);
+
+    // Pathfinding and ground movement (pathfinding.cpp).
+    bool stepTowards(Entity& e, Cell goal, int range, bool seekSpice);
+    void redirectMidStep(Entity& e);
+    bool airliftIfUnreachable(int unit, bool toSpice);
+    Cell freeCellAround(const Entity& e, int rings) const;
+
+    // Entity behaviour (behaviour.cpp).
+    void updateEntity(int index);
+    void clearTarget(Entity& e);
+    void aiStructurePass(int frames, bool every60, bool every30);
+
+    // Harvesting, spice and credits (harvesting.cpp).
+    bool updateHarvester(Entity& h);
+    void harvestStep(Entity& h);
+    int chooseRefinery(const Entity& h) const;
+    Cell findSpiceFor(int harvester, int refinery) const;
+    Cell findOpenSpiceNear(Cell from, const PathGrid& blocked);
+    int storageCapacity() const;
+    void animateRefineries();
+
+    // Sandworms and crushing (sandworms.cpp).
+    bool canCrush(const Entity& vehicle, const Entity& other) const;
+
+    // Production and power (production.cpp).
+    void runProduction();
+    PowerBalance powerBalance() const;
+    int powerSurplus() const;
+
+    // Computer opponents (opponents.cpp).
+    void wakeHouseAi(int house);
+    void periodicUpkeep();
+    void updateTeams();
+    void replaceLostHarvesters();
+
+    // Starport and scripted arrivals (starport.cpp).
+    void restockStarport();
+    void runScriptedEvents();
+
+    // Targeting and firing (targeting.cpp).
+    void scanForTarget(Entity& e);
+    int facingError(const Entity& e) const;
+    void fireWeapon(int shooter, int target, int distance);
+    void updateTankTurret(int index);
+
+    // Shots (shots.cpp). Shots are named by index: resolving one may append
+    // others, which would invalidate a reference.
+    void updateShots();
+    bool advanceShot(int shot, int frame, int lag, int* cost);
+
+    // Impacts and damage (impacts.cpp).
+    void resolveImpact(int shot, float subtick);
+
+    // Carryall transport (transport.cpp).
+    void updateTransports();
+    bool requestTransport(int unit, int structure, int state);
+    int findIdleCarryall(int house, Cell cell) const;
+};
+
+}  // namespace zerl
