@@ -88,6 +88,8 @@ struct ProductionJob {
     int32_t counter = 0;  // 0..24
     bool waitingForCredits = false;
     int32_t creditFraction = 0;  // 0..255
+    // One step of work, paid from credits (production.cpp).
+    void advance(int& credits, int cost, int buildTime, int speed);
     friend constexpr bool operator==(const ProductionJob&, const ProductionJob&) = default;
 };
 
@@ -178,6 +180,8 @@ struct Entity {
     bool targetFlashOn(int tick, float subtick) const;
     // The shot kind a gun or rocket turret fires at the target, -1 out of reach.
     int turretShotKind(const Entity& target) const;
+    // Ticks a palace of the entity's house needs to recharge (palace.cpp).
+    int palaceRechargeTicks() const;
 
     friend bool operator==(const Entity&, const Entity&) = default;
 };

@@ -37,6 +37,8 @@ void Game::invalidateCaches() {
     enemyIndex.clear();
     occupancy.clear();
     enemyIndexDirty = true;
+    crushCandidates.clear();
+    crushCandidatesTick = -1;
 }
 
 bool Game::hasMap() const {

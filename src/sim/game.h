@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "data/campaign_data.h"
+#include "sim/aircraft.h"
 #include "sim/cells.h"
 #include "sim/entity.h"
 #include "sim/headings.h"
 #include "sim/pathfinding.h"
+#include "sim/production.h"
 #include "sim/random.h"
 #include "sim/shot.h"
 #include "sim/transport.h"
@@ -239,25 +241,65 @@ struct Game : GameState {
     void clearTarget(Entity& e);
     void aiStructurePass(int frames, bool every60, bool every30);
 
+    // Player orders (orders.cpp).
+    // A left click on a map cell with the current selection; forceCapture is
+    // the shift state.
+    void commandAt(Cell c, float subtick, bool forceCapture);
+    bool toggleHold();
+    void cancelProduction();
+    bool repeatLastOrder();
+    int readyStructureHolder() const;
+    int buildPanelStructure() const;
+
     // Harvesting, spice and credits (harvesting.cpp).
     bool updateHarvester(Entity& h);
     void harvestStep(Entity& h);
     int chooseRefinery(const Entity& h) const;
     Cell findSpiceFor(int harvester, int refinery) const;
+    // Ring searches around a cell; the free one skips cells reserved for
+    // others than the harvester, the open one cells blocked in the grid.
+    Cell findFreeSpiceNear(Cell from, int harvester) const;
+    Cell findThickSpiceNear(Cell from) const;
     Cell findOpenSpiceNear(Cell from, const PathGrid& blocked);
+    bool isSpiceCellReserved(Cell c, int harvester) const;
+    bool dockEntity(int unit, int structure);
+    void undockEntity(int unit);
     int storageCapacity() const;
+    bool triggerSpiceBloom(Cell c);
+    void spreadSpice(Cell centre, int radius);
     void animateRefineries();
 
     // Sandworms and crushing (sandworms.cpp).
     bool canCrush(const Entity& vehicle, const Entity& other) const;
+    void updateSandworm(int index);
+    void crushPass(int vehicle);
+    // The infantry units by index, listed afresh each tick for the crush test:
+    // being infantry never changes for an index, so the list only grows.
+    mutable std::vector<int32_t> crushCandidates;
+    mutable int32_t crushCandidatesTick = -1;
+    mutable size_t crushCandidatesScanned = 0;
+    mutable const Entity* crushCandidatesOf = nullptr;  // the entity array the list was taken from
 
     // Production and power (production.cpp).
+    std::vector<ItemId> buildOptions(int entity) const;
+    bool startProduction(int entity, int item);
+    int productionBlockReason(int entity, int item) const;
+    ForceCounts countForces() const;
+    int itemPrice(int entity, int item) const;
+    int upgradeOffer(const Entity& structure) const;
     void runProduction();
+    void deliverUnit(int producer, int unitType);
+    bool placeBuilding(Cell c);
+    bool canPlaceBuilding(int structureType, Cell c) const;
+    int slabPlacementMask(Cell c) const;
+    bool canDeployMobileBase(int unit) const;
     PowerBalance powerBalance() const;
     int powerSurplus() const;
+    bool playerHasStructure(int type) const;  // a factory is matched by an upgraded one too
 
     // Computer opponents (opponents.cpp).
     void wakeHouseAi(int house);
+    void aiProductionStep(Entity& factory);
     void periodicUpkeep();
     void updateTeams();
     void replaceLostHarvesters();
@@ -267,23 +309,67 @@ struct Game : GameState {
     void runScriptedEvents();
 
     // Targeting and firing (targeting.cpp).
+    // mode 0 ignores range, 1 measures the weapon range from the seeker, 2
+    // twice the range from its destination.
+    int findTarget(const Entity& seeker, int mode) const;
     void scanForTarget(Entity& e);
     int facingError(const Entity& e) const;
     void fireWeapon(int shooter, int target, int distance);
+    bool canLaunchShot() const;
     void updateTankTurret(int index);
+    // The mobile base deploys or the devastator blows up.
+    void endSpecialCountdown(int index);
 
     // Shots (shots.cpp). Shots are named by index: resolving one may append
     // others, which would invalidate a reference.
     void updateShots();
     bool advanceShot(int shot, int frame, int lag, int* cost);
+    void spawnShot(int shooter, int target, int kind, int damage);
 
     // Impacts and damage (impacts.cpp).
     void resolveImpact(int shot, float subtick);
+    // point in cells; radius in cells; exclude an entity or -1.
+    void areaDamage(int shooter, Float2 point, int damage, uint8_t radius, int exclude, float subtick);
+    // True when the victim died of this damage.
+    bool damageEntity(int attacker, int victim, int damage, bool visible);
+    // One tick of an unsteered shell's path; structures, when given, marks
+    // the cells under live structures.
+    void traceShellPath(int shot, const PathGrid* structures);
+    void sonicWaveHit(int shooter, Float2 point, int damage, float subtick);
+    void infantryEntersStructure(int unit, int structure);
+    void addCraterMark(Float2 point, int size, bool scorch);
+    // A destroyed building's collapse is still playing.
+    bool collapseShowing() const;
 
     // Carryall transport (transport.cpp).
     void updateTransports();
     bool requestTransport(int unit, int structure, int state);
     int findIdleCarryall(int house, Cell cell) const;
+    void deliverByCarryall(int structure, int unitType);
+    Cell findDropCell(int unit) const;
+    // The built-in scripted delivery row of the mission, -1 none.
+    int findScriptedDelivery(const TransportMission& m) const;
+    // The scripted next leg of a delivery with a row; false when it cannot start.
+    bool startScriptedDelivery(TransportMission& m);
+    FlightPose transportPose(const TransportMission& m, float subtick) const;
+
+    // Palace weapons (palace.cpp).
+    bool togglePalaceTargeting();
+    bool firePalace(int palace, Cell cell);
+    void launchPalaceMissile(int palace, Cell cell);
+
+    // Aircraft (aircraft.cpp).
+    // One tick of free flight of the entity's flight fields.
+    static void stepAircraft(Entity& flight, int mapSize, uint32_t& rng, int speed, int steps, int turn);
+    void updateOrnithopter(int index);
+    FlightPose aircraftPose(const Entity& e, float subtick) const;
+
+    // Scenario loading and mission codes (defined in src/data).
+    // Builds the start of a campaign mission from its scenario file; a fault
+    // throws the campaign error and leaves this game as it was.
+    void loadScenario(int house, int mission);
+    // True when the typed code was recognised and acted on.
+    bool enterCode(std::string code);
 };
 
 }  // namespace zerl

@@ -4,6 +4,7 @@ namespace zerl {
 
 // The computer houses' rules come later.
 void Game::wakeHouseAi(int) {}
+void Game::aiProductionStep(Entity&) {}
 void Game::periodicUpkeep() {}
 void Game::updateTeams() {}
 void Game::replaceLostHarvesters() {}

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/headings.h"
 
 namespace zerl {
 
 struct Entity;
+struct Game;
 
 enum ShotKind : int {
     Effect = -1,  // only a picture; on arrival it uses the shooter's shot kind
@@ -56,5 +58,29 @@ struct Shot {
 // The shot's end point lies within half a cell on both axes of the entity's
 // drawn centre.
 bool shotOverEntity(float subtick, const Shot& shot, const Entity& entity);
+
+// Kinds that fly by a ShotSteering.
+constexpr bool isGuidedShotKind(int kind) { return kind >= PalaceMissile && kind <= SonicWave; }
+
+// The last frame a guided flight may run before it ends wherever it is.
+inline constexpr int lastFlightFrame = 387;
+
+// The start of a guided flight from one point to another (1/256 cell);
+// chasing is set for a shot after an ornithopter. Missiles and gas scatter
+// their aim with draws from rng.
+ShotSteering initFlight(FinePos from, FinePos to, int kind, bool chasing, uint32_t& rng, int frameInCycle);
+
+struct FlightEnd {
+    FinePos position;
+    int frames = 0;
+};
+
+// Runs the flight (a copy) to its end, re-aiming at target.
+FlightEnd simulateFlight(ShotSteering steering, int kind, FinePos target);
+
+// Drops the shots whose picture has played, keeping the order of the rest;
+// returns the new end.
+std::vector<Shot>::iterator removeFinishedShots(std::vector<Shot>::iterator first, std::vector<Shot>::iterator last,
+                                                const Game& game);
 
 }  // namespace zerl

@@ -104,7 +104,7 @@ TEST(FrameBudget, AimStatesOnAFiveFramePass) {
         int type;
         int aim;
         int wait;
-        bool fires;  // the pending shot is taken (here: released, as firing comes later)
+        bool fires;  // the pending mark is taken
         int next;
         int nextWait;
     };
@@ -132,7 +132,11 @@ TEST(FrameBudget, AimStatesOnAFiveFramePass) {
         e.wait = c.wait;
         runOneFiveFramePass(game);
         const Entity& after = game.entities[static_cast<size_t>(shooter)];
-        EXPECT_EQ(after.firePending, !c.fires) << c.type << " at " << c.aim;
+        // A cleared aim only releases the pending mark; a running one fires.
+        EXPECT_EQ(game.shots.size(), c.fires && c.aim != 0 ? 1u : 0u) << c.type << " at " << c.aim;
+        if (c.aim == 0) {
+            EXPECT_FALSE(after.firePending);
+        }
         EXPECT_EQ(after.aimTicks, c.next) << c.type << " at " << c.aim;
         EXPECT_EQ(after.wait, c.nextWait) << c.type << " at " << c.aim;
     }
@@ -199,7 +203,7 @@ TEST(PeriodicStep, AGuardReachingZeroDrawsByItsRoll) {
             ++branches[2];
         }
         game.periodicUnitStep(guard);
-        EXPECT_EQ(guard.guardScan, 0);
+        EXPECT_EQ(guard.guardScan, 231);  // nothing in sight: the scan re-arms
         EXPECT_EQ(game.rng, expected) << seed;
         EXPECT_EQ(guard.desiredFacing, facing) << seed;
     }

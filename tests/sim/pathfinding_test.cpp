@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <utility>
@@ -400,6 +401,7 @@ TEST(Pathfinding, HarvestersSeekSpice) {
     EXPECT_EQ(unitAt(game, other).cell(), (Cell{13, 11}));  // the goal-ward branch found it first
 
     // No spice to seek: no step.
+    std::fill(game.spice.begin(), game.spice.end(), uint8_t{0});
     const int idle = placeUnit(game, Calverin, Harvester, 2, 28);
     unitAt(game, idle).destX = 2;
     unitAt(game, idle).destY = 28;
