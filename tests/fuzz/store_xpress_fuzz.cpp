@@ -1,7 +1,8 @@
 // The XPRESS Huffman decompressor reads resource objects: any stream must
 // decode or be refused, never read or write out of bounds. It must agree with
 // the plain word-at-a-time reading of the format below, byte for byte and in
-// what it refuses, and the compressor must give back any input.
+// what it refuses, on raw streams and on damaged real ones, and the compressor
+// must give back any input.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -104,5 +105,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string packed = zerl::xpressHuffmanCompress(input);
     std::vector<char> back(size);
     if (!zerl::xpressHuffmanDecompress(packed, back) || std::memcmp(back.data(), data, size) != 0) __builtin_trap();
+
+    // Random bytes seldom make a complete code table, let alone a long run of
+    // codes; a real stream with a few bytes changed reaches all of the
+    // decoder's paths. The input's last bytes say where and how.
+    std::string damaged = packed;
+    for (size_t change = 0; change < 3 && 4 * change + 4 <= size; ++change) {
+        const uint8_t* spec = data + size - 4 * change - 4;
+        const size_t at = (size_t{spec[0]} | size_t{spec[1]} << 8 | size_t{spec[2]} << 16) % damaged.size();
+        damaged[at] = static_cast<char>(damaged[at] ^ spec[3]);
+    }
+    std::vector<char> damagedOutput(size);
+    std::vector<char> damagedExpected(size);
+    const bool damagedDecoded = zerl::xpressHuffmanDecompress(damaged, damagedOutput);
+    if (damagedDecoded != referenceDecompress(damaged, damagedExpected) ||
+        (damagedDecoded && damagedOutput != damagedExpected)) {
+        __builtin_trap();
+    }
     return 0;
 }
