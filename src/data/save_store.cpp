@@ -145,7 +145,7 @@ uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader lo
     SaveArchive archive{file, true};
     archive.loadMission = loadMission;
     archive.serializeGame(game, view, timestampMs);
-    validate(game, view);
+    game.validate(view);
     fixUpLoadedGame(game);
     return timestampMs;
 }
@@ -222,7 +222,7 @@ bool SaveStore::save(int slot, const Game& game, const View& view) {
 
         Game copy(game);
         View copyView = view;
-        validate(copy, copyView);
+        copy.validate(copyView);
         std::string payload;
         SaveArchive archive{payload, false};
         archive.serializeGame(copy, copyView, timestampMs);

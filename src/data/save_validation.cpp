@@ -114,7 +114,7 @@ void checkEntity(const Game& g, const Entity& e, int index) {
     if (isUnitOf(e, Tank) || isUnitOf(e, HeavyTank)) {
         check(within(e.turretFacing, -1, 255) && within(e.turretTargetFacing, -1, 255) && within(e.turretTurn, -4, 4));
     }
-    check(within(e.mode, 0, 65535) && within(e.desiredFacing, -1, 255));
+    check(isEntityMode(e.mode) && within(e.desiredFacing, -1, 255));
 
     if (e.reversing) {
         const bool reverses = !e.isStructure && ((e.type >= Launcher && e.type <= UltraTank) || e.type == Harvester ||
@@ -218,7 +218,8 @@ void checkShot(const Game& g, const Shot& s) {
 
 }  // namespace
 
-void validate(const Game& g, const View& view) {
+void Game::validate(const View& view) const {
+    const Game& g = *this;
     const int n = g.mapSize;
     const int64_t count = static_cast<int64_t>(g.entities.size());
     const auto validOrNone = [&](int32_t link) { return within(link, -1, count - 1); };

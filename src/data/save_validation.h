@@ -9,8 +9,6 @@
 
 namespace zerl {
 
-// Returns normally or throws "Invalid Quessar save" at the first failed check;
-// it only reads.
-void validate(const Game& game, const View& view);
+// Game::validate (declared with Game) is defined in save_validation.cpp.
 
 }  // namespace zerl

@@ -50,8 +50,6 @@ int hexDigit(char c) {
     failScenario();
 }
 
-bool isEntityMode(int mode) { return mode == Idle || mode == Guard || mode == AreaGuard || mode == Ambush || mode == Hunt; }
-
 // Hit points from health in 256ths: at least 1, never above the maximum.
 int startHp(int health, int maxHp) {
     const int64_t hp = static_cast<int64_t>(health) * maxHp / 256;
@@ -235,6 +233,9 @@ void readEntities(ScenarioReader& in, Game& g, const std::array<int32_t, mission
         Cell cell;
         cell.x = in.number(0, g.mapSize - 1);
         cell.y = in.number(0, g.mapSize - 1);
+        // The whole footprint must lie on the map: the game indexes every cell of it.
+        const ItemStats& stats = g.campaign->itemStats(unitTypeCount + type);
+        if (cell.x + stats.width > g.mapSize || cell.y + stats.height > g.mapSize) failScenario();
         const int index = g.createEntity(house, type, true, cell);
         Entity& e = g.entities[static_cast<size_t>(index)];
         e.hp = startHp(health, g.statsOf(e).maxHp);

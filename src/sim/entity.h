@@ -69,6 +69,9 @@ constexpr ItemId structureItem(int structureType) { return 27 + structureType; }
 inline constexpr ItemId upgradeItem = 46;
 
 enum EntityMode : int { Idle = 0, Guard = 3, AreaGuard = 4, Ambush = 8, Hunt = 11 };
+constexpr bool isEntityMode(int mode) {
+    return mode == Idle || mode == Guard || mode == AreaGuard || mode == Ambush || mode == Hunt;
+}
 
 constexpr bool isInfantryType(int t) { return t >= 2 && t <= 6; }
 constexpr bool isVehicleType(int t) { return t >= 7 && t <= 17; }

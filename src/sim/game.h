@@ -21,6 +21,8 @@
 
 namespace zerl {
 
+struct View;  // the camera a save keeps with the game
+
 enum GameResult : int { Running = 0, Victory = 1, Defeat = -1 };
 
 struct HouseRecord {
@@ -370,6 +372,10 @@ struct Game : GameState {
     void loadScenario(int house, int mission);
     // True when the typed code was recognised and acted on.
     bool enterCode(std::string code);
+
+    // Save validation (defined in src/data). Returns normally or throws
+    // "Invalid Quessar save" at the first failed check; it only reads.
+    void validate(const View& view) const;
 };
 
 }  // namespace zerl

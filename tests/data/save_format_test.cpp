@@ -206,7 +206,7 @@ TEST(SaveFormat, WriterPicksTheLowestVersionAndTheGameComesBackWhole) {
         Game original = fixtureMission(campaign.campaign(), Calverin, 3);
         c.change(original);
         const View view{31.5f, 12.25f, 88, 2};
-        ASSERT_NO_THROW(validate(original, view));
+        ASSERT_NO_THROW(original.validate(view));
         const std::string payload = writePayload(original, view);
         ReadBack loaded = readPayload(campaign.campaign(), payload);
         EXPECT_EQ(loaded.version, c.version);
@@ -234,7 +234,7 @@ TEST(SaveFormat, BusyBattlesContinueTickByTickAfterALoad) {
         Game original = testing::busyBattle(campaign.campaign(), c.house, c.mission, 120);
         for (int t = 0; t < c.ticks; ++t) original.runTick();
         const View view{20, 20, 104, 4};
-        ASSERT_NO_THROW(validate(original, view));
+        ASSERT_NO_THROW(original.validate(view));
         ReadBack loaded = readPayload(campaign.campaign(), writePayload(original, view));
         EXPECT_EQ(loaded.version, newestSaveVersion);
         EXPECT_EQ(savedDifference(loaded.game, original), "");

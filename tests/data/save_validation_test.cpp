@@ -28,7 +28,7 @@ Entity& structureOf(Game& g, int house, int type) { return g.entities.at(static_
 
 bool passes(const Game& game, const View& view) {
     try {
-        validate(game, view);
+        game.validate(view);
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), saveErrorText);
         return false;
@@ -158,7 +158,8 @@ TEST(SaveValidation, ChecksWhatLaterCodeRelies) {
          },
          true},
         {"a facing of 256", [](Game& g, View&) { unitOf(g, Calverin, Soldier).facing = 256; }, false},
-        {"an unknown mode a scenario may hold", [](Game& g, View&) { unitOf(g, Calverin, Soldier).mode = 1234; }, true},
+        {"a mode the behaviour knows", [](Game& g, View&) { unitOf(g, Calverin, Soldier).mode = Ambush; }, true},
+        {"a mode the behaviour does not know", [](Game& g, View&) { unitOf(g, Calverin, Soldier).mode = 5; }, false},
         {"a mode beyond any scenario", [](Game& g, View&) { unitOf(g, Calverin, Soldier).mode = 65536; }, false},
         {"hit points above the maximum", [](Game& g, View&) { unitOf(g, Calverin, Soldier).hp = 51; }, false},
         {"a unit of type 27", [](Game& g, View&) { unitOf(g, Calverin, Soldier).type = 27; }, false},

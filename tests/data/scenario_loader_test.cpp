@@ -472,6 +472,8 @@ TEST(ScenarioLoader, FaultsGiveTheCampaignError) {
         {"file ends before the structures", [](ScenarioFile& s) { s.entitySections = 1; }},
         {"structure of type 19", [](ScenarioFile& s) { s.structures = {"4 19 256 20 20"}; }},
         {"structure outside the map", [](ScenarioFile& s) { s.structures = {"4 9 256 20 32"}; }},
+        {"yard footprint past the right edge", [](ScenarioFile& s) { s.structures = {"4 8 256 31 20"}; }},
+        {"starport footprint past the bottom edge", [](ScenarioFile& s) { s.structures = {"4 11 256 20 30"}; }},
         {"no construction yard for the player", [](ScenarioFile& s) { s.playerYard = false; }},
         {"only a computer yard",
          [](ScenarioFile& s) {

@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         start = Clock::now();
         Game copy(game);
         View copyView = view;
-        validate(copy, copyView);
+        copy.validate(copyView);
         std::string payload;
         SaveArchive writer{payload, false};
         uint64_t timestampMs = 1700000000000;
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         SaveArchive reader{payload, true};
         if (!realMission) reader.loadMission = &testing::buildFixtureMission;
         reader.serializeGame(scratch, scratchView, timestampMs);
-        validate(scratch, scratchView);
+        scratch.validate(scratchView);
         reads.push_back(msSince(start));
     }
 
