@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace zerl {
@@ -15,7 +16,7 @@ constexpr size_t kSymbolCount = 512;        // 256 literals, then 256 match symb
 constexpr size_t kLengthTableBytes = 256;   // two 4-bit code lengths a byte
 constexpr int kMaxCodeLength = 15;
 constexpr size_t kDecodeTableSize = size_t{1} << kMaxCodeLength;
-constexpr int kFastBits = 11;  // 8 KiB of entries: first level cache
+constexpr uint32_t kFastBits = 11;  // 16 KiB of entries: first level cache
 constexpr size_t kFastTableSize = size_t{1} << kFastBits;
 constexpr unsigned kEndSymbol = 256;
 constexpr size_t kMinMatch = 3;
@@ -26,16 +27,66 @@ uint32_t read16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8
 
 // --- Decoding ---------------------------------------------------------------
 
-// Short codes decode from a small table indexed by the next kFastBits bits
-// (an entry: symbol << 8 | code length, 0 where a longer code begins); the
-// rare longer codes decode canonically from the first code of each length.
+// An entry of the fast table, for what the next kFastBits bits begin with: a
+// literal, two literals whose codes both fit, or a match of 3 to 16 bytes from
+// 8 bytes back or more. All three decode alike, as two words to copy: a
+// match's from the output, literals from the entry itself.
+struct FastEntry {
+    uint8_t bits;    // to consume: the codes, and a match's offset bits
+    uint8_t length;  // output bytes; 0 for anything else, which the careful step decodes
+    uint16_t base;   // a match's offset less its offset bits; 0 for literals
+    // The literals, read as part of a word. A match has none, and keeps here
+    // the shift that brings its offset bits to the bottom.
+    uint8_t literals[2];
+    uint16_t mask;  // a match's offset bits once at the bottom; 0 for literals
+};
+static_assert(sizeof(FastEntry) == 8);
+
+constexpr FastEntry kSlowEntry{};
+
+FastEntry literalEntry(uint32_t first, uint32_t second, uint32_t count, uint32_t bits) {
+    return {static_cast<uint8_t>(bits), static_cast<uint8_t>(count), 0,
+            {static_cast<uint8_t>(first), static_cast<uint8_t>(second)}, 0};
+}
+
+FastEntry symbolEntry(uint32_t symbol, uint32_t length) {
+    if (symbol < 256) return literalEntry(symbol, 0, 1, length);
+    const uint32_t header = (symbol - 256) & 15;
+    const uint32_t offsetBits = (symbol - 256) >> 4;
+    // Offsets below 8 and lengths above 16 do not fit the fast loop's two
+    // whole words of copy.
+    if (header >= 14 || offsetBits < 3) return kSlowEntry;
+    const uint32_t base = uint32_t{1} << offsetBits;
+    return {static_cast<uint8_t>(length + offsetBits), static_cast<uint8_t>(header + kMinMatch),
+            static_cast<uint16_t>(base), {static_cast<uint8_t>(64 - length - offsetBits), 0},
+            static_cast<uint16_t>(base - 1)};
+}
+
+// What the careful step reads: the first symbol and its code length, 0 where
+// a longer code begins.
+uint16_t firstInfo(uint32_t symbol, uint32_t length) { return static_cast<uint16_t>(length << 9 | symbol); }
+uint32_t infoLength(uint16_t info) { return info >> 9; }
+uint32_t infoSymbol(uint16_t info) { return info & 511; }
+
+// Codes up to kFastBits decode from one table lookup; the rare longer codes
+// decode canonically from the first code of each length.
 struct DecodeTable {
-    std::array<uint32_t, kFastTableSize> fast;
+    // Literals are copied in whole words, from the entry and those after it:
+    // the last entries have some after them too.
+    std::array<FastEntry, kFastTableSize + 3> fast;
+    std::array<uint8_t, kFastTableSize> consumed;  // each fast entry's bits, alone on the decoding chain
+    std::array<uint16_t, kFastTableSize> first;
+    // Where nearly all of a block is 8-bit literal codes, the next 8 bits
+    // index this table: a literal with kRunLiteral where they are one whole
+    // literal code, else 0.
+    std::array<uint16_t, 256> run;
+    bool runs;
     std::array<uint32_t, kMaxCodeLength + 1> count;
     std::array<uint32_t, kMaxCodeLength + 1> firstCode;
     std::array<uint32_t, kMaxCodeLength + 1> firstIndex;
     std::array<uint16_t, kSymbolCount> sorted;  // symbols in code order
 };
+constexpr uint32_t kRunLiteral = 0x100;
 
 // Only a complete code is accepted: the decoder refuses every other table.
 bool buildDecodeTable(const uint8_t* packedLengths, DecodeTable& table) {
@@ -44,8 +95,13 @@ bool buildDecodeTable(const uint8_t* packedLengths, DecodeTable& table) {
         lengths[2 * i] = packedLengths[i] & 15;
         lengths[2 * i + 1] = packedLengths[i] >> 4;
     }
-    table.count.fill(0);
-    for (uint8_t length : lengths) ++table.count[length];
+    // Four sets of counters, so that runs of one length do not wait on each
+    // other's increments.
+    std::array<std::array<uint32_t, kMaxCodeLength + 1>, 4> counts{};
+    for (size_t symbol = 0; symbol < kSymbolCount; ++symbol) ++counts[symbol % 4][lengths[symbol]];
+    for (int length = 0; length <= kMaxCodeLength; ++length) {
+        table.count[length] = counts[0][length] + counts[1][length] + counts[2][length] + counts[3][length];
+    }
     uint32_t space = 0;
     for (int length = 1; length <= kMaxCodeLength; ++length) space += table.count[length] << (kMaxCodeLength - length);
     if (space != kDecodeTableSize) return false;
@@ -61,13 +117,67 @@ bool buildDecodeTable(const uint8_t* packedLengths, DecodeTable& table) {
     for (unsigned symbol = 0; symbol < kSymbolCount; ++symbol) {
         if (lengths[symbol]) table.sorted[next[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
     }
-    table.fast.fill(0);
-    for (int length = 1; length <= kFastBits; ++length) {
-        const uint32_t span = uint32_t{1} << (kFastBits - length);
+
+    // Canonical codes fill the tables in code order; the longer codes take
+    // what is left at their end.
+    FastEntry* fast = table.fast.data();
+    uint8_t* consumed = table.consumed.data();
+    uint16_t* first = table.first.data();
+    size_t at = 0;
+    for (uint32_t length = 1; length <= kFastBits; ++length) {
+        const size_t span = size_t{1} << (kFastBits - length);
         for (uint32_t i = 0; i < table.count[length]; ++i) {
             const uint32_t symbol = table.sorted[table.firstIndex[length] + i];
-            const uint32_t start = (table.firstCode[length] + i) * span;
-            std::fill_n(table.fast.begin() + start, span, symbol << 8 | uint32_t(length));
+            const FastEntry entry = symbolEntry(symbol, length);
+            const uint16_t info = firstInfo(symbol, length);
+            // Whole entries at a time, not field by field; the spans are too
+            // short for calls to fill them.
+            uint64_t word;
+            std::memcpy(&word, &entry, sizeof word);
+            for (const size_t end = at + span; at < end; ++at) {
+                std::memcpy(fast + at, &word, sizeof word);
+                consumed[at] = entry.bits;
+                first[at] = info;
+            }
+        }
+    }
+    std::fill(fast + at, fast + table.fast.size(), kSlowEntry);
+    std::fill(consumed + at, consumed + kFastTableSize, uint8_t{0});
+    std::fill(first + at, first + kFastTableSize, firstInfo(0, 0));
+
+    std::array<uint32_t, kMaxCodeLength + 1> literals{};
+    for (unsigned symbol = 0; symbol < 256; ++symbol) ++literals[lengths[symbol]];
+
+    // A literal whose code leaves room for the whole code of another literal
+    // decodes both at once. The pass is skipped where such pairs would be
+    // rare: its cost is a table's worth of lookups.
+    uint64_t pairSpace = 0;  // in units of 2^-2kFastBits of the stream
+    for (uint32_t one = 1; one < kFastBits; ++one) {
+        for (uint32_t two = 1; one + two <= kFastBits; ++two) {
+            pairSpace += uint64_t{literals[one] << (kFastBits - one)} * (literals[two] << (kFastBits - two));
+        }
+    }
+    if (pairSpace >= (uint64_t{1} << (2 * kFastBits - 3))) {
+        for (size_t i = 0; i < kFastTableSize; ++i) {
+            const uint16_t one = first[i];
+            const uint32_t oneBits = infoLength(one);
+            if (infoSymbol(one) >= 256 || oneBits == 0) continue;
+            const uint16_t two = first[(i << oneBits) & (kFastTableSize - 1)];
+            const uint32_t twoBits = infoLength(two);
+            if (infoSymbol(two) >= 256 || twoBits == 0 || oneBits + twoBits > kFastBits) continue;
+            fast[i] = literalEntry(infoSymbol(one), infoSymbol(two), 2, oneBits + twoBits);
+            consumed[i] = static_cast<uint8_t>(oneBits + twoBits);
+        }
+    }
+
+    // Six 8-bit literal codes are checked side by side where 8-bit literals
+    // hold at least 31/32 of the code space, as in incompressible data.
+    table.runs = literals[8] << (kMaxCodeLength - 8) >= kDecodeTableSize / 32 * 31;
+    if (table.runs) {
+        for (uint32_t prefix = 0; prefix < 256; ++prefix) {
+            const uint16_t info = first[prefix << (kFastBits - 8)];
+            const bool whole = infoLength(info) == 8 && infoSymbol(info) < 256;
+            table.run[prefix] = static_cast<uint16_t>(whole ? kRunLiteral | infoSymbol(info) : 0);
         }
     }
     return true;
@@ -99,6 +209,31 @@ void copyMatch(uint8_t* to, size_t offset, size_t length) {
         std::memcpy(to + done, from, step);
         done += step;
     }
+}
+
+// The four little-endian words at `at`, first word at the top: each half
+// rotated is two words in order, and the first half goes on top.
+uint64_t wordsAt(const uint8_t* at) {
+    uint64_t raw;
+    std::memcpy(&raw, at, 8);
+    const auto first = static_cast<uint32_t>(raw);
+    const auto second = static_cast<uint32_t>(raw >> 32);
+    return uint64_t{std::rotl(first, 16)} << 32 | std::rotl(second, 16);
+}
+
+// Takes whole words at `next` into a reservoir of 63 - `room` bits, to hold
+// 48 to 63; reads 8 bytes. Counting the room rather than the bits held keeps
+// the next read's address a step closer to the bits just consumed.
+void takeWords(const uint8_t*& next, uint64_t& bits, uint32_t& room) {
+    bits |= wordsAt(next) >> (room ^ 63);
+    next += (room >> 3) & 6;  // two bytes for each whole word of room
+    room &= 15;
+}
+
+void copy8(uint8_t* to, const uint8_t* from) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    std::memcpy(to, &word, 8);
 }
 
 // --- Encoding ---------------------------------------------------------------
@@ -341,6 +476,12 @@ void writeBlock(const std::vector<Item>& items, bool withEnd, std::string& out) 
 // after the last word it has read. This one keeps up to four words in a
 // 64-bit reservoir; before taking raw bytes it hands back the words it holds
 // beyond the format's two, which puts it exactly where the format reads.
+//
+// Away from the ends of the input, the output and the block, a fast loop
+// decodes without the checks that only those ends can fail: while a whole word
+// is left unread, the format's reader can neither run out of words nor be at
+// the end of the stream. Everything else goes through the careful step, which
+// checks all that the format's reader does.
 bool xpressHuffmanDecompress(std::string_view input, std::span<char> output) {
     static_assert(std::endian::native == std::endian::little);
     const auto* in = reinterpret_cast<const uint8_t*>(input.data());
@@ -350,24 +491,20 @@ bool xpressHuffmanDecompress(std::string_view input, std::span<char> output) {
     DecodeTable table;
     size_t pos = 0;  // the next byte the reservoir takes
     size_t outPos = 0;
-    uint64_t bits = 0;  // unread bits at the top; below them possibly the start of the next word
-    int count = 0;      // unread bits held
+    uint64_t bits = 0;   // unread bits at the top; below them possibly the start of the next word
+    uint32_t count = 0;  // unread bits held
 
-    // Fills the reservoir with whole words, to 49 bits or more while the input lasts.
+    // Tops the reservoir up to 48 bits or more, as far as the input lasts.
     auto refill = [&] {
         if (inSize - pos >= 8) {
-            uint64_t raw;
-            std::memcpy(&raw, in + pos, 8);
-            // Four little-endian words, first word at the top.
-            uint64_t words = raw << 32 | raw >> 32;
-            words = (words & 0x0000ffff0000ffffull) << 16 | ((words >> 16) & 0x0000ffff0000ffffull);
-            const int taken = (64 - count) >> 4;
-            bits |= words >> count;
-            count += 16 * taken;
-            pos += 2 * static_cast<size_t>(taken);
+            const uint8_t* next = in + pos;
+            uint32_t room = 63 - count;
+            takeWords(next, bits, room);
+            count = 63 - room;
+            pos = static_cast<size_t>(next - in);
             return;
         }
-        while (count <= 48 && inSize - pos >= 2) {
+        while (count < 48 && inSize - pos >= 2) {
             bits |= uint64_t{read16(in + pos)} << (48 - count);
             count += 16;
             pos += 2;
@@ -377,10 +514,68 @@ bool xpressHuffmanDecompress(std::string_view input, std::span<char> output) {
     // 16 to 31 bits have been handed back.
     auto formatPosition = [&] { return pos - 2 * static_cast<size_t>((count - 16) >> 4); };
     auto handBack = [&] {
-        const int extraWords = (count - 16) >> 4;
-        pos -= 2 * static_cast<size_t>(extraWords);
+        const uint32_t extraWords = (count - 16) >> 4;
+        pos -= 2 * size_t{extraWords};
         count -= 16 * extraWords;
         bits &= ~uint64_t{0} << (64 - count);
+    };
+
+    enum Step { kGoOn, kEnd, kRefuse };
+    // One symbol with every check; holds 16 bits or more before and after,
+    // and leaves the reservoir refilled.
+    auto step = [&]() -> Step {
+        const uint16_t info = table.first[bits >> (64 - kFastBits)];
+        uint32_t length = infoLength(info);
+        uint32_t symbol = infoSymbol(info);
+        if (!length) {
+            const uint32_t found = decodeLong(table, static_cast<uint32_t>(bits >> (64 - kMaxCodeLength)));
+            if (!found) return kRefuse;
+            length = found & 0xff;
+            symbol = found >> 8;
+        }
+        bits <<= length;
+        count -= length;
+        refill();
+        // Fewer than 16 bits left means the format's reader ran out of words.
+        if (count < 16) return kRefuse;
+        if (symbol < 256) {
+            if (outPos == outSize) return kRefuse;
+            out[outPos++] = static_cast<uint8_t>(symbol);
+            return kGoOn;
+        }
+        // The end symbol ends the stream only once all of it is read and
+        // all of the output written; elsewhere it is the shortest match.
+        if (symbol == kEndSymbol && formatPosition() == inSize && outPos == outSize) return kEnd;
+        symbol -= 256;
+        size_t matchLength = symbol & 15;
+        const uint32_t offsetBits = symbol >> 4;
+        if (matchLength == 15) {
+            handBack();
+            if (pos == inSize) return kRefuse;
+            matchLength = in[pos++];
+            if (matchLength == 255) {
+                if (inSize - pos < 2) return kRefuse;
+                matchLength = read16(in + pos);
+                pos += 2;
+                if (matchLength < 15) return kRefuse;
+                matchLength -= 15;
+            }
+            matchLength += 15;
+            refill();
+        }
+        matchLength += kMinMatch;
+        size_t offset = size_t{1} << offsetBits;
+        if (offsetBits) {
+            offset += static_cast<size_t>(bits >> (64 - offsetBits));
+            bits <<= offsetBits;
+            count -= offsetBits;
+            refill();
+            if (count < 16) return kRefuse;
+        }
+        if (offset > outPos || matchLength > outSize - outPos) return kRefuse;
+        copyMatch(out + outPos, offset, matchLength);
+        outPos += matchLength;
+        return kGoOn;
     };
 
     for (;;) {
@@ -391,62 +586,102 @@ bool xpressHuffmanDecompress(std::string_view input, std::span<char> output) {
         count = 0;
         refill();
         const size_t blockEnd = outPos + kBlockSize;
-        const size_t literalEnd = std::min(blockEnd, outSize);
-        // The next code's entry is looked up from the shifted bits before the
-        // refill joins them, which keeps the refill off the decoding chain.
-        uint32_t entry = table.fast[bits >> (64 - kFastBits)];
-        while (outPos < blockEnd) {
-            if (!entry) {
-                entry = decodeLong(table, static_cast<uint32_t>(bits >> (64 - kMaxCodeLength)));
-                if (!entry) return false;
-            }
-            bits <<= (entry & 63);
-            uint32_t next = table.fast[bits >> (64 - kFastBits)];
-            count -= static_cast<int>(entry & 0xff);
-            const int held = count;
-            refill();
-            // Fewer than 16 bits left means the format's reader ran out of words.
-            if (count < 16) return false;
-            if (held < kFastBits) next = table.fast[bits >> (64 - kFastBits)];
-            unsigned symbol = entry >> 8;
-            entry = next;
-            if (symbol < 256) {
-                if (outPos == literalEnd) return false;
-                out[outPos++] = static_cast<uint8_t>(symbol);
-                continue;
-            }
-            // The end symbol ends the stream only once all of it is read and
-            // all of the output written; elsewhere it is the shortest match.
-            if (symbol == kEndSymbol && formatPosition() == inSize && outPos == outSize) return true;
-            symbol -= 256;
-            size_t length = symbol & 15;
-            const int offsetBits = static_cast<int>(symbol >> 4);
-            if (length == 15) {
-                handBack();
-                if (pos == inSize) return false;
-                length = in[pos++];
-                if (length == 255) {
-                    if (inSize - pos < 2) return false;
-                    length = read16(in + pos);
-                    pos += 2;
-                    if (length < 15) return false;
-                    length -= 15;
+        // The fast loop starts a pass only where a pair or a run of literals
+        // fits inside the block, with room for the whole words it copies
+        // inside the output.
+        const size_t fastEnd = std::min(blockEnd - 8, outSize > 32 ? outSize - 32 : 0);
+        // Each pass starts with 48 bits or more: enough for a match's code and
+        // offset bits, or for six literal codes of a run. The next entry is
+        // looked up from what is left before the reservoir is refilled, which
+        // keeps the refill off the decoding chain. The state lives in locals,
+        // which stores to the output cannot alias.
+        auto fastLoop = [&](auto runs) -> Step {
+            const FastEntry* const entries = table.fast.data();
+            const uint8_t* const consumedBits = table.consumed.data();
+            const uint16_t* const runLiterals = table.run.data();
+            uint8_t* const to = out;
+            const uint8_t* const inEnd = in + inSize;
+            const size_t toEnd = fastEnd;
+            uint64_t fastBits = bits;
+            uint32_t room = 63 - count;
+            const uint8_t* next = in + pos;
+            size_t at = outPos;
+            auto save = [&] {
+                bits = fastBits;
+                count = 63 - room;
+                pos = static_cast<size_t>(next - in);
+                outPos = at;
+            };
+            // A pass decodes one entry, or a run of six literals; it writes at
+            // most 16 bytes and takes at most 6 of the input, so the ends are
+            // checked once a batch of passes.
+            while (at < toEnd && inEnd - next >= 16) {
+                size_t passes = std::min((toEnd - at - 1) / 16, static_cast<size_t>(inEnd - next - 10) / 6) + 1;
+                size_t index = fastBits >> (64 - kFastBits);
+                for (; passes; --passes) {
+                    if constexpr (decltype(runs)::value) {
+                        const uint32_t a = runLiterals[fastBits >> 56];
+                        const uint32_t b = runLiterals[(fastBits >> 48) & 255];
+                        const uint32_t c = runLiterals[(fastBits >> 40) & 255];
+                        const uint32_t d = runLiterals[(fastBits >> 32) & 255];
+                        const uint32_t e = runLiterals[(fastBits >> 24) & 255];
+                        const uint32_t f = runLiterals[(fastBits >> 16) & 255];
+                        if (a & b & c & d & e & f & kRunLiteral) {
+                            to[at] = static_cast<uint8_t>(a);
+                            to[at + 1] = static_cast<uint8_t>(b);
+                            to[at + 2] = static_cast<uint8_t>(c);
+                            to[at + 3] = static_cast<uint8_t>(d);
+                            to[at + 4] = static_cast<uint8_t>(e);
+                            to[at + 5] = static_cast<uint8_t>(f);
+                            at += 6;
+                            fastBits <<= 48;
+                            room += 48;
+                            takeWords(next, fastBits, room);
+                            index = fastBits >> (64 - kFastBits);
+                            continue;
+                        }
+                    }
+                    const FastEntry& entry = entries[index];
+                    const size_t length = entry.length;
+                    if (!length) break;
+                    const uint32_t consumed = consumedBits[index];
+                    const size_t offset =
+                        entry.base + (static_cast<size_t>(fastBits >> (entry.literals[0] & 63)) & entry.mask);
+                    const uint8_t* literals = entry.literals;
+                    fastBits <<= consumed;
+                    room += consumed;
+                    index = fastBits >> (64 - kFastBits);
+                    takeWords(next, fastBits, room);
+                    if (offset > at) return kRefuse;
+                    // Literals and matches alike copy two whole words, a
+                    // match's each from bytes already written; the bytes past
+                    // its end are overwritten by what follows. The source is
+                    // chosen without a branch: literals and matches mix
+                    // unpredictably.
+                    const bool match = __builtin_expect_with_probability(offset != 0, 1, 0.5);
+                    const uint8_t* from = match ? to + at - offset : literals;
+                    copy8(to + at, from);
+                    copy8(to + at + 8, from + 8);
+                    at += length;
                 }
-                length += 15;
+                if (passes) {
+                    save();
+                    const Step result = step();
+                    if (result != kGoOn) return result;
+                    fastBits = bits;
+                    room = 63 - count;
+                    next = in + pos;
+                    at = outPos;
+                }
             }
-            length += kMinMatch;
-            size_t offset = size_t{1} << offsetBits;
-            if (offsetBits) {
-                offset += static_cast<size_t>(bits >> (64 - offsetBits));
-                bits <<= offsetBits;
-                count -= offsetBits;
-                refill();
-                if (count < 16) return false;
-            }
-            entry = table.fast[bits >> (64 - kFastBits)];
-            if (offset > outPos || length > outSize - outPos) return false;
-            copyMatch(out + outPos, offset, length);
-            outPos += length;
+            save();
+            return kGoOn;
+        };
+        const Step fast = table.runs ? fastLoop(std::true_type{}) : fastLoop(std::false_type{});
+        if (fast != kGoOn) return fast == kEnd;
+        while (outPos < blockEnd) {
+            const Step result = step();
+            if (result != kGoOn) return result == kEnd;
         }
         pos = formatPosition();
     }

@@ -188,6 +188,153 @@ TEST(XpressHuffman, RoundTripsAcrossBlockBoundaries) {
     }
 }
 
+// Codes written MSB first into 16-bit little-endian words, as many words as
+// the format's reader takes for them: it holds two words ahead of the code it
+// decodes.
+struct CodeWriter {
+    std::vector<bool> bits;
+
+    void put(uint32_t code, unsigned length) {
+        for (unsigned i = length; i-- > 0;) bits.push_back((code >> i) & 1);
+    }
+
+    std::string words() const {
+        const size_t count = bits.size() <= 16 ? 2 : 2 + (bits.size() - 16 + 15) / 16;
+        std::string text;
+        for (size_t word = 0; word < count; ++word) {
+            uint32_t value = 0;
+            for (size_t i = 0; i < 16; ++i) {
+                const size_t at = 16 * word + i;
+                value = value << 1 | (at < bits.size() && bits[at] ? 1u : 0u);
+            }
+            text.push_back(static_cast<char>(value & 0xff));
+            text.push_back(static_cast<char>(value >> 8));
+        }
+        return text;
+    }
+};
+
+// A block's length table from one code length per symbol.
+std::string lengthTable(const std::vector<unsigned>& lengths) {
+    std::string table(256, '\0');
+    for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+        table[symbol / 2] = static_cast<char>(table[symbol / 2] | (lengths[symbol] << (symbol % 2 ? 4 : 0)));
+    }
+    return table;
+}
+
+// The last block of a stream: a literal 100 times, then the end symbol.
+std::string lastBlock(char literal) {
+    CodeWriter codes;
+    for (int i = 0; i < 100; ++i) codes.put(0, 1);
+    codes.put(1, 1);
+    return lengthTable({{static_cast<unsigned>(static_cast<uint8_t>(literal)), 1}, {256, 1}}) + codes.words();
+}
+
+// The stream decodes to `output` and is refused one byte short or long of it,
+// cut short, or followed by another word.
+void expectDecodesExactly(const std::string& stream, const std::string& output, const std::string& what) {
+    std::string decoded;
+    EXPECT_TRUE(decodes(stream, output.size(), &decoded)) << what;
+    EXPECT_TRUE(decoded == output) << what;
+    EXPECT_FALSE(decodes(stream, output.size() - 1)) << what;
+    EXPECT_FALSE(decodes(stream, output.size() + 1)) << what;
+    EXPECT_FALSE(decodes(stream.substr(0, stream.size() - 1), output.size())) << what;
+    EXPECT_FALSE(decodes(stream + std::string(2, '\0'), output.size())) << what;
+}
+
+// Literals of one and two bits decode two at a time; near the end of the
+// input, where the end symbol follows them, they are taken one at a time.
+TEST(XpressHuffman, DecodesPairsOfLiteralsUpToTheEnd) {
+    std::mt19937 random(3);
+    for (size_t size : {1u, 2u, 31u, 32u, 33u, 100u, 1000u, 4001u}) {
+        CodeWriter codes;
+        std::string output;
+        for (size_t i = 0; i < size; ++i) {
+            const bool b = random() % 3 == 0;
+            codes.put(b ? 2 : 0, b ? 2 : 1);  // a=0 b=10 end=11
+            output.push_back(b ? 'b' : 'a');
+        }
+        codes.put(3, 2);
+        const std::string stream = lengthTable({{'a', 1}, {'b', 2}, {256, 2}}) + codes.words();
+        expectDecodesExactly(stream, output, "pairs, " + std::to_string(size));
+    }
+}
+
+// A block of literals whose entries all hold two, after a match that leaves
+// them at odd positions: the last entry's second literal lies past the end of
+// the block and is not taken.
+TEST(XpressHuffman, StopsAPairAtTheEndOfTheBlock) {
+    for (const uint32_t padding : {0x0000u, 0xffffu}) {
+        CodeWriter codes;  // a=0 b=10, match of 3 from 8 to 15 back=11
+        std::string output;
+        for (int i = 0; i < 8; ++i) {
+            codes.put(i % 2 ? 2 : 0, i % 2 ? 2 : 1);
+            output.push_back(i % 2 ? 'b' : 'a');
+        }
+        codes.put(3, 2);
+        codes.put(0, 3);
+        output += "aba";
+        while (output.size() < 65536) {
+            const bool b = output.size() % 3 == 0;
+            codes.put(b ? 2 : 0, b ? 2 : 1);
+            output.push_back(b ? 'b' : 'a');
+        }
+        std::string block = codes.words();
+        block[block.size() - 2] = static_cast<char>(padding & 0xff);
+        block[block.size() - 1] = static_cast<char>(padding >> 8);
+        expectDecodesExactly(lengthTable({{'a', 1}, {'b', 2}, {256 + 16 * 3, 2}}) + block + lastBlock('c'),
+                          output + std::string(100, 'c'), "pair at block end");
+    }
+}
+
+// Nearly all codes of 8 bits, as incompressible data gives: they decode six
+// at a time, and the rarer 9-bit literal and match among them one at a time.
+TEST(XpressHuffman, DecodesRunsOfEightBitLiterals) {
+    std::vector<unsigned> lengths(512, 0);
+    for (unsigned symbol = 0; symbol < 255; ++symbol) lengths[symbol] = 8;  // codes 0 to 254
+    lengths[255] = 9;                                                       // code 510
+    lengths[256 + 16 * 5] = 9;  // code 511: a match of 3 with 5 offset bits
+    for (const unsigned rareEvery : {1000u, 20u, 3u}) {
+        std::mt19937 random(rareEvery);
+        CodeWriter codes;
+        std::string output;
+        while (output.size() < 65536) {
+            const unsigned pick = random() % rareEvery;
+            if (pick == 0 && output.size() >= 64 && output.size() + 3 <= 65536) {
+                const size_t offset = 32 + random() % 32;
+                codes.put(511, 9);
+                codes.put(static_cast<uint32_t>(offset - 32), 5);
+                for (int i = 0; i < 3; ++i) output.push_back(output[output.size() - offset]);
+            } else if (pick == 1) {
+                codes.put(510, 9);
+                output.push_back('\xff');
+            } else {
+                const uint32_t literal = random() % 255;
+                codes.put(literal, 8);
+                output.push_back(static_cast<char>(literal));
+            }
+        }
+        const std::string stream = lengthTable(lengths) + codes.words() + lastBlock('z');
+        expectDecodesExactly(stream, output + std::string(100, 'z'), "runs, rare every " + std::to_string(rareEvery));
+    }
+}
+
+// Among many literals, a match may reach back to the first byte written and
+// no further.
+TEST(XpressHuffman, RefusesAMatchBeforeTheStartAmidLiterals) {
+    for (const uint32_t offset : {200u, 201u}) {
+        CodeWriter codes;
+        for (int i = 0; i < 200; ++i) codes.put(0, 1);  // a=0
+        codes.put(3, 2);                                 // match, 7 offset bits: 11
+        codes.put(offset - 128, 7);
+        for (int i = 0; i < 1000; ++i) codes.put(0, 1);
+        codes.put(2, 2);  // end=10
+        const std::string stream = lengthTable({{'a', 1}, {256 + 16 * 7, 2}, {256, 2}}) + codes.words();
+        EXPECT_EQ(decodes(stream, 1203), offset == 200) << offset;
+    }
+}
+
 TEST(XpressHuffman, CompressesWhatRepeats) {
     EXPECT_LT(xpressHuffmanCompress(std::string(1048576, 'a')).size(), 8000u);
     EXPECT_LT(xpressHuffmanCompress(textLike(1048576, 1)).size(), 1048576u / 3);
