@@ -167,8 +167,10 @@ void Game::runFrameBudget(unsigned shotCount) {
                     } else if (e.wreckCounter != 0) {
                         ++e.wreckCounter;
                     }
-                    if (!e.isStructure && e.type >= InfantrySquad && e.type <= Jeep && (e.mode == Hunt || e.mode == Guard) &&
-                        e.isAlive() && e.isFree() && !e.moveOrdered && e.wait > 0) {
+                    // Area guards pause on a wait like hunters and guards, so it runs out for them too.
+                    const bool waits = e.mode == Hunt || e.mode == Guard || e.mode == AreaGuard;
+                    if (!e.isStructure && e.type >= InfantrySquad && e.type <= Jeep && waits && e.isAlive() && e.isFree() &&
+                        !e.moveOrdered && e.wait > 0) {
                         --e.wait;
                         if (e.wait == 0 && e.mode == Guard && e.target < 0 && e.stepCountdown == 0 && e.leader < 0) {
                             scanForTarget(e);

@@ -300,15 +300,26 @@ struct Game : GameState {
     bool playerHasStructure(int type) const;  // a factory is matched by an upgraded one too
 
     // Computer opponents (opponents.cpp).
+    // First contact: the house wakes and its factories start one by one.
     void wakeHouseAi(int house);
+    // The unit type a computer factory builds next, -1 none; draws from rng.
+    int chooseAiProduction(const Entity& factory);
     void aiProductionStep(Entity& factory);
     void periodicUpkeep();
+    // An idle yard starts a rebuild from its house's list; a finished one puts it up.
+    void aiConstructionYardStep(int yard);
+    void assignTeam(int unit);
     void updateTeams();
     void replaceLostHarvesters();
+    // A free cell near one of the player's buildings, noCell when five rounds find none.
+    Cell randomTileNearPlayerBase(int unitType, bool avoidBoulders);
 
     // Starport and scripted arrivals (starport.cpp).
     void restockStarport();
+    void repriceStarport();
     void runScriptedEvents();
+    // The scripted next leg of a delivery with a row; false when it cannot start.
+    bool startScriptedDelivery(TransportMission& m);
 
     // Targeting and firing (targeting.cpp).
     // mode 0 ignores range, 1 measures the weapon range from the seeker, 2
@@ -351,8 +362,6 @@ struct Game : GameState {
     Cell findDropCell(int unit) const;
     // The built-in scripted delivery row of the mission, -1 none.
     int findScriptedDelivery(const TransportMission& m) const;
-    // The scripted next leg of a delivery with a row; false when it cannot start.
-    bool startScriptedDelivery(TransportMission& m);
     FlightPose transportPose(const TransportMission& m, float subtick) const;
 
     // Palace weapons (palace.cpp).

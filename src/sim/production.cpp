@@ -304,7 +304,7 @@ bool Game::startProduction(int entity, int item) {
 
     if (s.type == Starport) {
         if (!isUnitItem(item) || starportStock[static_cast<size_t>(item)] <= 0) return false;
-        // Repricing before a purchase joins here with the starport market.
+        repriceStarport();
         const int price = itemPrice(entity, item);
         if (credits < price) return false;
         credits -= price;
@@ -396,8 +396,12 @@ void Game::runProduction() {
 
         job.creditFraction = 0;
         if (computer) {
-            // A computer yard's finished job is the rebuild's to place.
-            if (!(e.isStructure && e.type == ConstructionYard)) e.job = ProductionJob{};
+            // A computer yard puts up the building it rebuilt; the entity list may grow.
+            if (e.isStructure && e.type == ConstructionYard) {
+                aiConstructionYardStep(index);
+            } else {
+                e.job = ProductionJob{};
+            }
             continue;
         }
         productionDone = true;
@@ -442,8 +446,13 @@ void Game::deliverUnit(int producer, int unitType) {
     const Cell free = freeCellAround(entities[static_cast<size_t>(producer)], 1);
     if (isInMap(free)) {
         const int index = createEntity(house, unitType, false, free);
-        if (house != playerHouse && unitType == Ornithopter) entities[static_cast<size_t>(index)].mode = Hunt;
-        // A computer unit's team is found when the computer houses run.
+        if (house != playerHouse) {
+            if (unitType == Ornithopter) {
+                entities[static_cast<size_t>(index)].mode = Hunt;
+            } else {
+                assignTeam(index);
+            }
+        }
         return;
     }
     if (producerType == Starport) {

@@ -48,6 +48,7 @@ void Game::runTick() {
     const int phase = budgetPhase;
     if (phase == 2) {
         restockStarport();
+        repriceStarport();
         runScriptedEvents();
     }
     runProduction();
@@ -57,6 +58,7 @@ void Game::runTick() {
     }
     if (phase != 2) {
         restockStarport();
+        repriceStarport();
         runScriptedEvents();
     }
 

@@ -327,8 +327,13 @@ void Game::updateTransports() {
             const bool usable = isInMap(at) && entityAt(at, false) < 0 &&
                                 (type < Launcher || !isBoulderTerrain(terrain[static_cast<size_t>(cellIndex(at))]));
             if (!usable) {
-                // Another landing place near the base comes with the computer houses.
-                hover(m, 20);
+                const Cell other = randomTileNearPlayerBase(type, true);
+                if (!isInMap(other)) {
+                    hover(m, 20);
+                    continue;
+                }
+                const int extra = m.carrier >= 0 ? 12 : 0;
+                startLeg(m, DropDelivered, other, std::max(12, 3 * chebyshevDistance(at, other)) + extra);
                 continue;
             }
             {
@@ -345,7 +350,11 @@ void Game::updateTransports() {
             }
             m.carried = m.queued.back();
             m.queued.pop_back();
-            startLeg(m, DropDelivered, at, 24);
+            const int nextType = isValidEntity(m.carried) ? entities[static_cast<size_t>(m.carried)].type : -1;
+            Cell next = randomTileNearPlayerBase(nextType, true);
+            if (!isInMap(next)) next = at;
+            startLeg(m, DropDelivered, next,
+                     static_cast<int>(std::lround(std::hypot(next.x - at.x, next.y - at.y))) + 24);
             continue;
         }
 
@@ -483,8 +492,7 @@ void Game::updateTransports() {
             }
             if (hostHeld) {
                 if (dockEntity(unit, host)) {
-                    // A scripted next leg joins here with the scripted arrivals.
-                    startLastLeg(m, mapSize);
+                    if (!startScriptedDelivery(m)) startLastLeg(m, mapSize);
                 } else {
                     hover(m, 5);
                 }
@@ -499,10 +507,15 @@ void Game::updateTransports() {
         if (fits(m.to, false)) {
             putDown(m.to);
             const Entity& u = entities[static_cast<size_t>(unit)];
-            if (u.house != playerHouse && u.type == Ornithopter && u.repairFacility < 0) {
-                entities[static_cast<size_t>(unit)].mode = Hunt;
+            const bool fromRepair =
+                u.repairFacility >= 0 || (isValidEntity(host) && isStructureOf(entities[static_cast<size_t>(host)], RepairFacility));
+            if (u.house != playerHouse && u.type != Harvester && !fromRepair) {
+                if (u.type == Ornithopter) {
+                    entities[static_cast<size_t>(unit)].mode = Hunt;
+                } else {
+                    assignTeam(unit);
+                }
             }
-            // A computer unit's team is found when the computer houses run.
             const int rowIndex = findScriptedDelivery(m);
             const ScriptedDelivery* row = scriptedDeliveryRow(rowIndex);
             const bool scriptedDrop = row != nullptr && m.to == Cell{row->dropX - shift, row->dropY - shift};
@@ -595,12 +608,5 @@ FlightPose Game::transportPose(const TransportMission& m, float subtick) const {
     if (m.state != FlyToPickup && isInMap(m.from)) lift = std::min(lift, smoothStep(p / 0.15f));
     return {fromX + dx * f, fromY + dy * f, lift, degreesOf(dx, dy)};
 }
-
-}  // namespace zerl
-
-namespace zerl {
-
-// The scripted next leg comes later, with the scripted arrivals.
-bool Game::startScriptedDelivery(TransportMission&) { return false; }
 
 }  // namespace zerl

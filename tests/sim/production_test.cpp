@@ -393,6 +393,7 @@ TEST(Starport, APurchaseArrivesByCarryall440TicksLater) {
     base.game.credits = 1000;
     base.game.starportStock.fill(-1);
     base.game.starportStock[Tank] = 2;
+    base.game.nextRepriceTick = 7200;  // the default prices hold until the first repricing
     base.add(PowerPlant, 10, 4);
     base.add(Factory, 16, 4);
     const int port = base.add(Starport, 10, 10);

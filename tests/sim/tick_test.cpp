@@ -119,6 +119,7 @@ TEST(GameTick, FirstTickStartsTheClockAndTheStorageFloor) {
     shot.steering.nextMoveFrame = 3;
     shot.duration = 50;
     other.shots.push_back(shot);
+    other.starportStock.fill(-1);  // no market to price on the first tick
     const uint32_t rngBefore = other.rng;
     other.runTick();
     EXPECT_EQ(other.serial, 9);

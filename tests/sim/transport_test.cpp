@@ -177,7 +177,10 @@ TEST(TransportMissions, AReinforcementDropArrivesOnTime) {
     const TransportMission& m = s.game.transports[0];
     EXPECT_EQ(m.carried, second) << "the next unit of the queue rides on";
     EXPECT_TRUE(m.queued.empty());
-    EXPECT_EQ(m.duration, 24);
+    // The next unit goes down near the player's yard.
+    EXPECT_EQ(m.from, landing);
+    EXPECT_LE(chebyshevDistance(m.to, Cell{1, 1}), 5);
+    EXPECT_EQ(m.duration, static_cast<int>(std::lround(std::hypot(m.to.x - landing.x, m.to.y - landing.y))) + 24);
 }
 
 TEST(TransportMissions, NewUnitsAreDeliveredFromTheBackOfTheQueue) {
