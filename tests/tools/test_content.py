@@ -284,9 +284,18 @@ class BuiltContent(unittest.TestCase):
                 self.assertIn((cell[0] - k, cell[1] - k),
                               [(st[3], st[4]) for st in s["structures"] if st[1] == 12 and st[0] != h])
 
-    def test_last_mission_of_house_2_is_not_won_by_the_credits_code(self):
-        quota = self.scenarios[(2, 9)]["quota"]
-        self.assertTrue(quota == 0 or quota > 25000)
+    def test_credits_that_test_runs_hand_out_do_not_meet_the_quota(self):
+        # The credits code in house 2's last mission, staged purchases in
+        # house 0's fourth and last.
+        for key, credits in {(2, 9): 25000, (0, 4): 5000, (0, 9): 5000}.items():
+            quota = self.scenarios[key]["quota"]
+            self.assertTrue(quota == 0 or quota > credits, key)
+
+    def test_the_oracle_mission_starts_without_the_buildings_its_test_run_buys(self):
+        oracle = self.codes.index(b"GOODORACLE")
+        h, m = oracle % 3, oracle // 3 + 2
+        owned = {st[1] for st in self.scenarios[(h, m)]["structures"] if st[0] == h}
+        self.assertFalse(owned & {9, 12, 18}, owned)
 
     def test_regions_give_every_mission_a_sector_and_the_last_the_capital(self):
         tokens = (self.out / "vectors" / "regions.dat").read_text().split()
@@ -299,6 +308,52 @@ class BuiltContent(unittest.TestCase):
                 before, after = words[(m - 1) * 3 + h], words[m * 3 + h]
                 self.assertTrue(any(b != letter and a == letter for b, a in zip(before, after)), (h, m))
             self.assertIn("P", words[24 + h])
+
+
+# --- the delivery tables kept in the game's code -----------------------------------
+
+FLIGHT_TABLES = REPO / "src" / "sim" / "flight_tables.h"
+
+
+def read_flight_tables(path):
+    """The rows, paths and key indexes the game's header holds."""
+    text = path.read_text(encoding="utf-8")
+    block = re.search(r"scriptedDeliveries = \{\{(.*?)\}\};", text, re.S).group(1)
+    rows = []
+    for line in block.splitlines():
+        body = re.sub(r"//.*$", "", line)
+        numbers = [int(v) for v in re.findall(r"-?\d+", body)]
+        if numbers:
+            rows.append(tuple(numbers))
+    paths = {}
+    for which, index, body in re.findall(r"FlightKeyframe (approach|departure)(\d+)\[\] = \{(.*?)\};", text, re.S):
+        paths[(which, int(index))] = [tuple(int(v) for v in k) for k in
+                                      re.findall(r"\{(-?\d+), (-?\d+), (-?\d+), (-?\d+), (-?\d+)\}", body)]
+    scripts = {}
+    for which in ("approach", "departure"):
+        table = re.search(which + r"Scripts = \{\{(.*?)\}\};", text, re.S).group(1)
+        scripts[which] = [(int(link), name, int(index), int(key)) for link, name, index, key in
+                          re.findall(r"FlightScript\{(-?\d+), flightpaths::(\w+?)(\d+), (\d+)\}", table)]
+    return rows, paths, scripts
+
+
+class BuiltInTables(unittest.TestCase):
+    """The game keeps the delivery rows and flight paths in its own code; the
+    copy there must be the one content/play/built_in_tables.md holds, which
+    the builder checks against the maps."""
+
+    def test_the_game_holds_the_rows_and_paths_of_the_content(self):
+        from rom import deliveries
+        wanted = deliveries.read(CONTENT / "play" / "built_in_tables.md")
+        rows, paths, scripts = read_flight_tables(FLIGHT_TABLES)
+        self.assertEqual(rows, [r.values for r in wanted])
+        for which in ("approach", "departure"):
+            self.assertEqual(len(scripts[which]), len(wanted), which)
+            for index, (row, (link, name, path_index, key)) in enumerate(zip(wanted, scripts[which])):
+                with self.subTest(row=index, path=which):
+                    self.assertEqual((link, name, path_index), (-1, which, index))
+                    self.assertEqual(key, getattr(row, which + "_key"))
+                    self.assertEqual(paths[(which, index)], getattr(row, which))
 
 
 # --- the mentor's pages ----------------------------------------------------------
@@ -359,7 +414,7 @@ BROKEN = [
     ("play/stats.txt", r"^10\s+HeavyTank", "HeavyTank", "Heavytank", None, "not Heavytank"),
     ("play/stats.txt", r"^39\s+Refinery", "   1   3 2", "   1   2 2", None, "footprint is 3x2"),
     ("play/stats.txt", r"^9\s+Tank\s", "Shell", "Rocket", None, "fires shot kind 23"),
-    ("play/stats.txt", r"^36\s+PowerPlant", " 300   40 ", " 300   60 ", None, "600 ticks"),
+    ("play/stats.txt", r"^36\s+PowerPlant", " 300   36 ", " 300   44 ", None, "600 ticks"),
     ("play/stats.txt", r"^7\s+Launcher", "M,C,E", "M,C,X", None, "use letters"),
     ("play/stats.txt", r"^45\s+Radar", "PowerPlant", "Refinery", r"^45\s+Radar", "last mission"),
     ("play/codes.txt", r"^0\s+SANDFALCON", "SANDFALCON", "SANDFALCONS", None, "exactly ten capital letters"),
@@ -388,12 +443,17 @@ BROKEN = [
     ("play/morvathen/mission3.txt", r"^briefing:", "briefing:", "briefing: " + " ".join(["песок"] * 40) + ".",
      None, "lines of at most 66"),
     ("play/morvathen/mission3.txt", r"^record house=Ilvex", "credits=2600", "credits=0", None, "needs credits"),
+    ("play/morvathen/mission3.txt", r"^record house=Ilvex", "limit=10", "limit=9", None, "leaves its factories idle"),
     ("play/morvathen/mission3.txt", r"^team house=Ilvex kind=gather class=infantry", "min=2 max=4", "min=5 max=3",
      None, "min <= max"),
     ("play/morvathen/mission3.txt", r"^map$", "map", "mapp", None, "unknown statement"),
     ("play/morvathen/mission9.txt", r"^unit house=Morvathen type=HeavyTank at 11,30", "HeavyTank", "Tank", HEADER,
      "heavy tank on guard stands at 11,30"),
     ("play/morvathen/mission9.txt", r"^starport ", "Jeep=2", "Jeep=1", None, "two jeeps"),
+    ("play/morvathen/mission4.txt", HEADER, "quota=6000", "quota=5000", None, "quota is 0 or above 5000"),
+    ("play/calverin/mission6.txt", r"^structure house=Calverin type=ConstructionYard",
+     "at 3,24", "at 3,24\nstructure house=Calverin type=PowerPlant at 5,24", r"^structure house=Calverin type=PowerPlant",
+     "starts without a player PowerPlant"),
     ("play/built_in_tables.md", r"^\{0, 4, ", "{0, 4, ", "{1, 4, ", None, "expected the row"),
     ("play/built_in_tables.md", r"^row 0 approach", "{0, ", "{1, ", None, "starts at frame 0"),
     ("campaign_map/regions.txt", r"^level  3 ", "BBPNRBGGRR", "BBPNRBGGRX", None, "an owner word"),

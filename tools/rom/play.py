@@ -22,14 +22,20 @@ SHOT_OF_TYPE = {2: 23, 4: 23, 13: 23, 14: 23, 15: 23, 1: 22, 9: 23, 10: 23, 11: 
 # Footprints (width, height) the placement rules and pictures assume.
 FOOTPRINTS = {27: (1, 1), 28: (2, 2), 35: (2, 2), 36: (2, 2), 38: (3, 3), 39: (3, 2), 41: (1, 1),
               42: (1, 1), 43: (1, 1)}
-# Items built while a capture waits at most 600 ticks (12.5 ticks a step).
+# Items built while a capture waits at most 600 ticks (12.5 ticks a step);
+# 40 steps take 500, which leaves room for a yard that has taken a hit.
 QUICK_BUILDS = [36, 39, 45]
-QUICK_BUILD_STEPS = 46
+QUICK_BUILD_STEPS = 40
 # The last mission of house 0: the buildings bought in this order and where
 # they are placed, and the purchases the starting credits must cover.
 FINAL_BUILDS = [(9, (11, 28)), (18, (12, 26)), (12, (8, 29)), (3, (7, 27)), (7, (9, 31)), (5, (7, 31))]
 FINAL_FRONT = (24, 48, 15, 50)
 FINAL_STOCK = {7, 9, 10, 13, 15, 16, 17}
+# The game's own price of a barracks upgrade (the upgrade item is built in).
+UPGRADE_COST = 200
+# Credits test runs set in a mission, by (house, mission): the credits code
+# in house 2's last mission, staged purchases in house 0's fourth and last.
+STAGED_CREDITS = {(0, 4): 5000, (0, 9): 5000, (2, 9): 25000}
 
 
 def build(content, out, jobs):
@@ -86,7 +92,8 @@ def check_stats(path, stats):
             fail(item, "a slab sees at most one cell, so it does not explore a building site")
     for item in QUICK_BUILDS:
         if stats[item].buildTime > QUICK_BUILD_STEPS:
-            fail(item, f"must build within 600 ticks: buildTime at most {QUICK_BUILD_STEPS}")
+            fail(item, f"must build within 600 ticks, even at a damaged yard: buildTime at most "
+                       f"{QUICK_BUILD_STEPS}")
     if stats[39].maxHp < 450:
         fail(39, "refineries are staged at 450 hit points, so the maximum is at least that")
     for s in stats:
@@ -261,12 +268,19 @@ def check_campaign(play, stats, scenarios, oracle):
     if 39 not in buildtree.yard_options(stats, 1, 1, _owned(first) | {9}):
         stats_fail(39, "house 1 builds a refinery in mission 1 once it has a power plant")
 
-    # The code that starts a mission with a broad build menu.
+    # The code that starts a mission with a broad build menu. Its test run
+    # buys a power plant, a refinery and a radar and places each where none
+    # stood: one already standing would leave the yard holding the bought one.
     s = scenarios[oracle]
     if oracle[1] < 5:
         _fail_at(s, s.line, f"{playbook.ORACLE} opens a mission where a plain factory builds tanks (5 or later)")
     _check_quick_yard(s)
     owned = _owned(s)
+    for kind in (playbook.POWER_PLANT, playbook.REFINERY, playbook.RADAR):
+        if kind in owned:
+            line = next(e.line for e in s.structures if e.house == s.house and e.type == kind)
+            _fail_at(s, line, f"the {playbook.ORACLE} mission starts without a player "
+                              f"{playbook.STRUCTURE_TYPES[kind]}: its test run builds the first one")
     if s.credits < sum(stats[i].cost for i in (36, 39, 45)):
         _fail_at(s, s.line, "the credits must pay for a power plant, a refinery and a radar")
     for item, kind in ((36, 9), (39, 12), (45, 18)):
@@ -294,9 +308,13 @@ def check_campaign(play, stats, scenarios, oracle):
     if 45 not in buildtree.yard_options(stats, 1, 4, {8, 9}):
         stats_fail(45, "house 1 builds a radar in mission 4 with a yard and a power plant")
 
-    last = scenarios[(2, 9)]
-    if 0 < last.quota <= 25000:
-        _fail_at(last, last.line, "the credits code gives 25000, so this quota is 0 or above 25000")
+    # Test runs that hand the player credits in these missions must not win
+    # them by the quota on the next tick.
+    for key, credits in STAGED_CREDITS.items():
+        staged = scenarios[key]
+        if 0 < staged.quota <= credits:
+            _fail_at(staged, staged.line, f"test runs give the player {credits} credits here, so the quota is 0 "
+                                          f"or above {credits}")
 
 
 def _check_quick_yard(scenario):
@@ -373,7 +391,7 @@ def _check_final(stats, s, stats_fail):
             stats_fail(item, "the upgraded factory of house 0's last mission builds it")
     if 15 not in buildtree.producer_options(stats, 3, 0, 9, {8, 9, 12, 3}):
         stats_fail(15, "a plain factory builds jeeps with a yard, power plant and refinery")
-    cost = sum(stats[27 + kind].cost for kind, _ in FINAL_BUILDS) + stats[34].cost // 2
+    cost = sum(stats[27 + kind].cost for kind, _ in FINAL_BUILDS) + UPGRADE_COST
     if s.credits < cost:
         _fail_at(s, s.line, f"the starting credits must pay for the base, {cost} in all")
     if set(k for k, v in s.stock.items() if v >= 0) != FINAL_STOCK or len(s.stock) != len(FINAL_STOCK):

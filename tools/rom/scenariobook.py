@@ -495,6 +495,14 @@ def check(scenario, stats):
             if credits <= 0 or limit <= 0:
                 s.fail(line or builds[0].line, f"{HOUSES[house]} produces, so its record needs credits "
                                                f"and a unit limit")
+            # The limit counts the house's units, the harvesters its
+            # refineries are given and its reinforcements still to come.
+            fielded = (sum(1 for u in s.units if u.house == house and 2 <= u.type <= 17)
+                       + sum(1 for e in own if e.type == REFINERY)
+                       + sum(1 for r in s.reinforcements if r[1] == house))
+            if fielded >= limit:
+                s.fail(line, f"{HOUSES[house]} fields {fielded} units at the start, so a unit limit of {limit} "
+                             f"leaves its factories idle")
     for house, (line, credits, limit) in s.records.items():
         if not 0 <= credits <= 65535 or not 0 <= limit <= 256:
             s.fail(line, "credits run 0..65535 and the unit limit 0..256")
