@@ -18,7 +18,7 @@ namespace zerl::testing {
 
 inline constexpr uint8_t rockCode = 133;
 inline constexpr uint8_t boulderCode = 100;
-inline constexpr uint8_t duneCode = 140;
+inline constexpr uint8_t plainRockCode = 140;
 
 // The start of a mission as a scenario would give it: odd missions on a
 // 64-cell map, even ones on a 32-cell map. Usable as a MissionLoader.
@@ -45,7 +45,7 @@ inline void buildFixtureMission(Game& game, int house, int mission) {
     paintTerrain(g, 2, 2, 12, 10, rockCode);          // the player's plateau
     paintTerrain(g, n - 14, n - 12, 12, 10, rockCode);  // the enemy's
     paintTerrain(g, 16, 4, 3, 3, boulderCode);
-    paintTerrain(g, 4, 14, 5, 2, duneCode);
+    paintTerrain(g, 4, 14, 5, 2, plainRockCode);
     for (int y = n / 2 - 3; y < n / 2 + 3; ++y) {
         for (int x = 3; x < 12; ++x) {
             const size_t i = static_cast<size_t>(y * n + x);
