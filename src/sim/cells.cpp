@@ -241,6 +241,7 @@ void Game::changeOwner(int index, int house) {
     if (e.house == house) return;
     const int oldHouse = e.house;
     e.house = house;
+    crushCandidatesTick = -1;  // the crush lists are kept by side
     e.convertedFrom = e.convertedFrom == -1 ? oldHouse : -1;
     e.conversionTicks = e.convertedFrom != -1 ? 3000 : 0;
     enemyIndexDirty = true;

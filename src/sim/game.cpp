@@ -37,7 +37,7 @@ void Game::invalidateCaches() {
     enemyIndex.clear();
     occupancy.clear();
     enemyIndexDirty = true;
-    crushCandidates.clear();
+    for (auto& side : crushCandidates) side.clear();
     crushCandidatesTick = -1;
 }
 

@@ -277,7 +277,9 @@ struct Game : GameState {
     void crushPass(int vehicle);
     // The infantry units by index, listed afresh each tick for the crush test:
     // being infantry never changes for an index, so the list only grows.
-    mutable std::vector<int32_t> crushCandidates;
+    // Infantry by side ([0] the player's, [1] the computers'): a vehicle can
+    // only crush the other side's.
+    mutable std::array<std::vector<int32_t>, 2> crushCandidates;
     mutable int32_t crushCandidatesTick = -1;
     mutable size_t crushCandidatesScanned = 0;
     mutable const Entity* crushCandidatesOf = nullptr;  // the entity array the list was taken from

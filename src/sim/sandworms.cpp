@@ -108,16 +108,18 @@ void Game::crushPass(int vehicle) {
     const float px = static_cast<float>(entities[static_cast<size_t>(vehicle)].x) + reach.x;
     const float py = static_cast<float>(entities[static_cast<size_t>(vehicle)].y) + reach.y;
     if (crushCandidatesTick != tick || crushCandidatesOf != entities.data() || crushCandidatesScanned > entities.size()) {
-        crushCandidates.clear();
+        for (auto& side : crushCandidates) side.clear();
         crushCandidatesScanned = 0;
         crushCandidatesTick = tick;
     }
     for (; crushCandidatesScanned < entities.size(); ++crushCandidatesScanned) {
         const Entity& e = entities[crushCandidatesScanned];
-        if (!e.isStructure && isInfantryType(e.type)) crushCandidates.push_back(static_cast<int32_t>(crushCandidatesScanned));
+        if (!e.isStructure && isInfantryType(e.type))
+            crushCandidates[e.house == playerHouse ? 0 : 1].push_back(static_cast<int32_t>(crushCandidatesScanned));
     }
     crushCandidatesOf = entities.data();
-    for (const int32_t candidate : crushCandidates) {
+    const bool playerVehicle = entities[static_cast<size_t>(vehicle)].house == playerHouse;
+    for (const int32_t candidate : crushCandidates[playerVehicle ? 1 : 0]) {
         const size_t i = static_cast<size_t>(candidate);
         if (i >= entities.size()) continue;
         const Entity& soldier = entities[i];

@@ -1,5 +1,7 @@
 // Ticks per second of a busy 64 × 64 battle: several hundred units of every
 // ground type walking between waypoints around rock, boulders and buildings.
+// The units are all the player's, so they walk rather than fight (fighting is
+// the battle benchmark's).
 // Prints its figures; it is not a test.
 
 #include <chrono>
@@ -41,7 +43,7 @@ Game buildBattle(const CampaignData& campaign, int unitCount, Waypoints& waypoin
     for (int i = 0; i < unitCount; ++i) {
         Cell at = waypoints.next(game);
         while (game.entityAt(at, true) >= 0) at = waypoints.next(game);
-        const int unit = testing::placeUnit(game, i % 4 == 0 ? Emperor : Calverin, types[i % 10], at.x, at.y);
+        const int unit = testing::placeUnit(game, Calverin, types[i % 10], at.x, at.y);
         testing::orderMove(game, unit, waypoints.next(game));
     }
     return game;
