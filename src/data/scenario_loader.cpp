@@ -181,18 +181,6 @@ void readHeaderAndMap(ScenarioReader& in, Game& g, int house, int mission) {
     }
 }
 
-void applyMissionParams(Game& g, const std::array<int32_t, missionParamColumns>& row) {
-    g.rng = static_cast<uint32_t>(g.seedOverride != 0 ? g.seedOverride : row[ParamSeed]);
-    g.frameTimer3 = row[ParamFrameTimer3];
-    g.frameTimer5 = row[ParamFrameTimer5];
-    g.frameTimer60 = row[ParamFrameTimer60];
-    g.frameTimer20 = row[ParamFrameTimer20];
-    g.teamTimer = row[ParamTeamTimer];
-    g.aiTimer60 = row[ParamAiTimer60];
-    g.aiTimer30 = row[ParamAiTimer30];
-    g.restockStartTick = framesToTicks(row[ParamRestockStart]) + 1;
-}
-
 // Section 5: the units, then the structures, with their start delays.
 void readEntities(ScenarioReader& in, Game& g, const std::array<int32_t, missionParamColumns>& row) {
     int worms = 0;

@@ -340,4 +340,17 @@ void Game::runFrameBudget(unsigned shotCount) {
     frameToggle = !frameToggle;
 }
 
+// The generator seed and the scheduler's timers a mission starts with.
+void applyMissionParams(Game& g, const std::array<int32_t, missionParamColumns>& row) {
+    g.rng = static_cast<uint32_t>(g.seedOverride != 0 ? g.seedOverride : row[ParamSeed]);
+    g.frameTimer3 = row[ParamFrameTimer3];
+    g.frameTimer5 = row[ParamFrameTimer5];
+    g.frameTimer60 = row[ParamFrameTimer60];
+    g.frameTimer20 = row[ParamFrameTimer20];
+    g.teamTimer = row[ParamTeamTimer];
+    g.aiTimer60 = row[ParamAiTimer60];
+    g.aiTimer30 = row[ParamAiTimer30];
+    g.restockStartTick = (row[ParamRestockStart] * 20 + 49) / 50 + 1;
+}
+
 }  // namespace zerl

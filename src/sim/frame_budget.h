@@ -65,6 +65,11 @@ inline constexpr std::array<std::array<int32_t, missionParamColumns>, missionPar
     {{2, 1, 5, 8, 0, 1639, 20, 51, 5, 1, 9, -10, 0, 0, 0, 0, 0, 0, 0, 0, 39, 37, 18, 38, 24, 12, 12, 24, 0, 0, 0, 0, 0, 0x8FF907, 0, 440}},  // house 2, mission 9
 }};
 
+struct Game;
+// Seeds the game's generator (unless it has a seed override) and sets the
+// scheduler's timers and the starport's restock start from a mission's row.
+void applyMissionParams(Game& game, const std::array<int32_t, missionParamColumns>& row);
+
 constexpr const std::array<int32_t, missionParamColumns>& missionParamsRow(int house, int mission) {
     return missionParams[static_cast<size_t>(house * 9 + mission - 1)];
 }

@@ -15,47 +15,16 @@
 #include "data/campaign_data.h"
 #include "data/save_format.h"
 #include "sim/game.h"
+#include "built_campaign.h"
 
 namespace zerl {
 namespace {
 
-const std::filesystem::path builtPlay = std::filesystem::path(QUESSAR_GAME_DIR) / "play";
-
-// The tables of the built play folder, read once; null when the data folders
-// are not built.
-const CampaignData* builtCampaign() {
-    static const std::unique_ptr<CampaignData> campaign =
-        std::filesystem::exists(builtPlay / "stats.txt") ? std::make_unique<CampaignData>(builtPlay) : nullptr;
-    return campaign.get();
-}
-
-#define REQUIRE_BUILT_CAMPAIGN() \
-    if (builtCampaign() == nullptr) GTEST_SKIP() << "the game's data folders are not built"
-
-const char* const houseNames[3] = {"Morvathen", "Calverin", "Ilvex"};
-
-struct MissionId {
-    int house;
-    int mission;
-};
-
-std::vector<MissionId> allMissions() {
-    std::vector<MissionId> missions;
-    for (int house = 0; house < 3; ++house) {
-        for (int mission = 1; mission <= 9; ++mission) missions.push_back({house, mission});
-    }
-    return missions;
-}
-
-std::string missionName(const ::testing::TestParamInfo<MissionId>& info) {
-    return houseNames[info.param.house] + std::to_string(info.param.mission);
-}
-
-Game loaded(int house, int mission) {
-    Game game(builtCampaign());
-    game.loadScenario(house, mission);
-    return game;
-}
+using testing::allMissions;
+using testing::builtCampaign;
+using testing::loaded;
+using testing::MissionId;
+using testing::missionName;
 
 bool isProducerType(int type) {
     return type == Factory || type == UpgradedFactory || type == HighTechFactory || type == TrooperBarracks || type == Barracks;

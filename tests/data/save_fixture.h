@@ -58,15 +58,7 @@ inline void buildFixtureMission(Game& game, int house, int mission) {
     g.storageFloor = std::max(g.credits + 1, 1000);
 
     const auto& row = missionParamsRow(house, mission);
-    g.rng = static_cast<uint32_t>(g.seedOverride != 0 ? g.seedOverride : row[ParamSeed]);
-    g.frameTimer3 = row[ParamFrameTimer3];
-    g.frameTimer5 = row[ParamFrameTimer5];
-    g.frameTimer60 = row[ParamFrameTimer60];
-    g.frameTimer20 = row[ParamFrameTimer20];
-    g.teamTimer = row[ParamTeamTimer];
-    g.aiTimer60 = row[ParamAiTimer60];
-    g.aiTimer30 = row[ParamAiTimer30];
-    g.restockStartTick = (row[ParamRestockStart] * 20 + 49) / 50 + 1;
+    applyMissionParams(g, row);
 
     const int enemy = house == Morvathen ? Calverin : Morvathen;
     const int yard = placeStructure(g, house, ConstructionYard, 3, 3);
