@@ -24,9 +24,10 @@ from rom import asset_combat, asset_font, asset_png, asset_portraits  # noqa: E4
 
 CONTENT = REPO / "content"
 INTERFACE = ["icons", "console", "pause", "panel", "title", "beacon", "carry-load", "repair-badge", "glow", "dust",
-             "tread", "worm-sand", "worm-maw", "worm-jaw"]
+             "tread", "worm-sand", "worm-maw", "worm-jaw", "horizon"]
 # Drawn size (width, height) of each interface picture, up to scale.
-DRAWN = {"icons": (22, 1), "console": (1060, 640), "pause": (640, 604), "panel": (1280, 64), "title": (1280, 720)}
+DRAWN = {"icons": (22, 1), "console": (1060, 640), "pause": (640, 604), "panel": (1280, 64), "title": (1280, 720),
+         "horizon": (620, 40)}
 SQUARE_SHEETS = ["craters", "ruins", "paving", "impacts", "muzzles", "missiles", "trails", "sonic"]
 PORTRAIT_SHEETS = {**{f"previews{s}.png": (1642, 958) for s in range(1, 9)}, "previews9.png": (1161, 1354),
                    "workshop.png": (1642, 958)}

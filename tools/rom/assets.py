@@ -23,7 +23,7 @@ VERSION = helpers.helper_digest("helpers.py", "asset_png.py", "asset_font.py", "
 # Interface art by key, with the width : height ratio it is drawn at.
 INTERFACE = {"icons": 22.0, "console": 1060 / 640, "pause": 640 / 604, "panel": 1280 / 64, "title": 1280 / 720,
              "beacon": 1.0, "carry-load": 1.0, "repair-badge": 1.0, "glow": 1.0, "dust": 1.0, "tread": 1.0,
-             "worm-sand": 1.0, "worm-maw": 1.0, "worm-jaw": 1.0}
+             "worm-sand": 1.0, "worm-maw": 1.0, "worm-jaw": 1.0, "horizon": 620 / 40}
 
 
 def _combat_job(out, sheet):
