@@ -98,6 +98,21 @@ struct Graphics {
     void drawProductIcon(int product, const SDL_FRect& rect, int house, int frame);
     void drawInfoPanel(const Game& game, Cell hover);
 
+    // Combat effects: begin
+    // The nine combat sheets that are still missing, then the effect sprites.
+    void loadCombatTextures();
+    // "flame", "soot" and "spark" are made in code; other names are art.
+    SDL_Texture* effectSpriteTexture(std::string_view name);
+    // start and end in canvas units; kind already resolved for effect records.
+    void drawProjectile(const struct Shot& shot, const struct Entity& shooter, int kind, SDL_FPoint start,
+                        SDL_FPoint end, float ox, float oy, float tileSize, float alpha);
+    // impactClass as the simulation's impact classes; age from the impact.
+    void drawImpact(const Shot& shot, int kind, int impactClass, SDL_FPoint point, float tileSize, float age);
+    void drawBuildingBlast(SDL_FRect footprint, float tileSize, float age, int structureIndex);
+    // age from the bite, negative while the worm rises.
+    void drawWormStrike(const Game& game, const Shot& shot, float x, float y, float tileSize, float age);
+    // Combat effects: end
+
     // Battlefield: begin
     // One frame of the battle view; the game is only read. hover is noCell
     // for none; pointer (-1, -1) puts the cursor art on the hover cell.

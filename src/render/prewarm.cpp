@@ -23,9 +23,8 @@ constexpr int portraitSheetCount = 10;
 
 int scaled(float uiScale, float units) { return int(units * uiScale); }
 
-// Call point: the nine combat textures and the particle sprites
-// (Graphics::loadCombatTextures), once the combat effects painters have it.
-void warmCombatTextures(Graphics&) {}
+// The nine combat sheets and the particle sprites.
+void warmCombatTextures(Graphics& graphics) { graphics.loadCombatTextures(); }
 
 void warmUnitSprite(Graphics& graphics, const Entity& unit, int tick, int runFrame) {
     const float side = float(unitSpriteSizes[size_t(unit.type)]) * 5;

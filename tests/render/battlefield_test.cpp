@@ -13,6 +13,7 @@
 
 #include "render/graphics.h"
 #include "sim/game.h"
+#include "render/render_fixture.h"
 #include "sim/sim_fixture.h"
 #include "support/temp_folder.h"
 
@@ -224,6 +225,14 @@ public:
         }
         folder_.write("vectors/terrain.dat", terrain);
         for (int t = 0; t < 4; ++t) folder_.write("vectors/land" + std::to_string(t) + ".svg", square("#c9a36b"));
+        // The effects painters load every combat sheet; clear ones keep them
+        // out of the pictures these tests look at.
+        const std::string clearSheet = testing::solidPng(24, 24, 0x00000000);
+        for (const char* name : {"craters", "paving", "impacts", "muzzles", "missiles", "trails", "sonic", "warheads"})
+            folder_.write(std::string("assets/") + name + ".png", clearSheet);
+        folder_.write("assets/ruins.png", testing::solidPng(1254, 1254, 0x00000000));
+        for (const char* name : {"dust", "tread", "glow"})
+            folder_.write(std::string("assets/") + name + ".svg", square("#808080"));
     }
 
     // "rom/" keys live in the vectors folder, the others in the assets.

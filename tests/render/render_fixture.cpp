@@ -150,3 +150,15 @@ std::vector<uint32_t> RenderTarget::texturePixels(SDL_Texture* texture) const {
 }
 
 }  // namespace zerl::testing
+
+namespace zerl::testing {
+
+void ArtFolder::clearCombatArt() const {
+    const std::string sheet = solidPng(24, 24, 0x00000000);
+    for (const char* name : {"craters", "paving", "impacts", "muzzles", "missiles", "trails", "sonic", "warheads"})
+        asset(std::string(name) + ".png", sheet);
+    asset("ruins.png", solidPng(1254, 1254, 0x00000000));
+    for (const char* name : {"dust", "tread", "glow"}) asset(std::string(name) + ".svg", solidSvg(8, 8, "#808080"));
+}
+
+}  // namespace zerl::testing

@@ -30,6 +30,9 @@ public:
     void vector(std::string_view name, std::string_view bytes) const {
         write(std::filesystem::path("vectors") / name, bytes);
     }
+    // Clear combat sheets and particle art, for draws that load them all
+    // without showing them.
+    void clearCombatArt() const;
 };
 
 // An SVG of w x h filled with one colour written as given ("#rrggbb").

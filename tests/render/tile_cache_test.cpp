@@ -40,6 +40,7 @@ protected:
         for (int v = 0; v < 4; ++v) folder.vector("crag" + std::to_string(v) + ".svg", testing::solidSvg(32, 32, "#705030"));
         folder.vector("building0.svg", testing::solidSvg(64, 64, "#808080"));
         folder.asset("console.svg", testing::solidSvg(106, 64, "#202020"));
+        folder.clearCombatArt();
         graphics = std::make_unique<Graphics>(target.renderer(), folder.assets());
         graphics->portraitScale = graphics->uiScale;  // no portrait sheets here
         fakeNow = 1'000'000'000;
