@@ -42,7 +42,8 @@ void Game::invalidateCaches() {
 }
 
 bool Game::hasMap() const {
-    if (mapSize != 32 && mapSize != 64) return false;
+    // Missions are 32 or 64 cells; the training's demonstration world is smaller.
+    if (mapSize < 1 || mapSize > 64) return false;
     const size_t cells = static_cast<size_t>(mapSize) * static_cast<size_t>(mapSize);
     return terrain.size() == cells && explored.size() == cells && spice.size() == cells && marks.size() == cells;
 }

@@ -1,0 +1,106 @@
+#pragma once
+// The borderless main window: its saved size, the layout that maps the
+// 1280 × 720 canvas below the 40-unit title bar, SDL's hit test for dragging
+// and resizing, and the chrome's share of the input.
+
+#include <SDL3/SDL.h>
+
+#include <filesystem>
+#include <istream>
+
+namespace zerl {
+
+struct Graphics;
+
+struct WindowSettings {
+    int width = 1280;
+    int height = 760;
+    bool maximized = false;
+
+    // Writes "width height flag\n" to path + ".tmp", flushed to the disk, and
+    // moves it over the path; silent on failure, an empty path does nothing.
+    void save(const std::filesystem::path& path) const;
+};
+
+// Minimise, maximise/restore, close; -1 none.
+enum CaptionButton : int { NoCaptionButton = -1, MinimizeButton = 0, MaximizeButton = 1, CloseButton = 2 };
+
+enum WindowEventResult : int { PassEvent = 0, ChromeConsumed = 1, CloseRequested = 2 };
+
+inline constexpr int minimumWindowWidth = 640;
+inline constexpr int minimumWindowHeight = 400;
+inline constexpr float titleBarUnits = 40;
+inline constexpr float captionButtonsUnits = 144;  // three buttons of 48
+
+// window.ini as a stream: two integers and a 0/1 flag; anything unreadable or
+// out of range gives the defaults.
+WindowSettings parseWindowSettings(std::istream& in);
+// The same for the file; a missing file gives the defaults.
+WindowSettings readWindowSettings(const std::filesystem::path& file);
+
+// The saved size fitted to the usable desktop area.
+SDL_Point fitWindowSize(int width, int height, const SDL_Rect& usable);
+
+// Window coordinates per title-bar unit.
+float windowUiScale(float displayScale, float pixelDensity, int windowWidth);
+
+// Where the canvas goes in a render output of pw × ph pixels.
+struct WindowLayout {
+    float pixelsPerUnit = 1;
+    float scale = 1;  // render scale of the canvas
+    SDL_Rect gameViewport{0, 0, 1280, 720};
+    SDL_Rect tallViewport{0, 0, 1280, 720};
+};
+WindowLayout windowLayout(int pw, int ph, float logicalWidth);
+
+// The window action an event asks of the chrome, besides its result.
+enum class ChromeAction { None, Relayout, Minimize, ToggleMaximize };
+struct ChromeResponse {
+    WindowEventResult result = PassEvent;
+    ChromeAction action = ChromeAction::None;
+};
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::filesystem::path settingsPath;  // empty without a settings folder
+    WindowSettings settings;
+    float uiScale = 1;
+    float pixelsPerUnit = 1;
+    float logicalWidth = 1280;
+    int hoveredButton = NoCaptionButton;
+    int pressedButton = NoCaptionButton;
+    bool maximized = false;
+    bool focused = true;
+    SDL_Rect gameViewport{0, 0, 1280, 720};
+    SDL_Rect tallViewport{0, 0, 1280, 720};
+    bool tall = false;
+
+    // Creates the hidden window from the settings folder's window.ini (none
+    // read with an empty folder); none when SDL fails.
+    SDL_Window* create(const std::filesystem::path& settingsFolder);
+    void attachRenderer(SDL_Renderer* newRenderer);
+    void updateMetrics();
+    WindowEventResult handleEvent(const SDL_Event& event);
+    // handleEvent without acting on the window: the state changes and what
+    // the window should do.
+    ChromeResponse respondTo(const SDL_Event& event);
+    void setTallViewport(bool choice);
+    bool isOutsideGameArea(float x, float y) const;
+    int captionButtonAt(float x, float y) const;
+    void showAndRaise();
+    void toggleMaximize();
+    void saveSettings();
+    void drawTitleBar(Graphics& graphics);
+
+private:
+    void applyLayout();
+};
+
+// SDL's hit test; data is the Window.
+SDL_HitTestResult SDLCALL windowHitTest(SDL_Window* sdlWindow, const SDL_Point* point, void* data);
+
+// <pref>/ of "Brennolt", "Quessar"; empty when SDL has none.
+std::filesystem::path prefPath();
+
+}  // namespace zerl

@@ -1,0 +1,282 @@
+#include "app/window.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace zerl {
+namespace {
+
+TEST(WindowSettingsTest, ReadsOnlyWellFormedSizesInRange) {
+    struct Case {
+        const char* text;
+        int width;
+        int height;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {"2560 1440 1\n", 2560, 1440, true},
+        {"640 400 0\n", 640, 400, false},
+        {"32768 32768 0", 32768, 32768, false},
+        {"639 500 0\n", 1280, 760, false},    // too narrow
+        {"800 399 0\n", 1280, 760, false},    // too low
+        {"32769 800 0\n", 1280, 760, false},  // too wide
+        {"800 600 2\n", 1280, 760, false},    // the flag is 0 or 1
+        {"800 600\n", 1280, 760, false},      // no flag
+        {"wide 600 0\n", 1280, 760, false},
+        {"", 1280, 760, false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        const WindowSettings read = parseWindowSettings(in);
+        EXPECT_EQ(read.width, c.width) << c.text;
+        EXPECT_EQ(read.height, c.height) << c.text;
+        EXPECT_EQ(read.maximized, c.maximized) << c.text;
+    }
+}
+
+TEST(WindowSettingsTest, SaveWritesOneLineAndLeavesNoTemporaryFile) {
+    testing::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "window.ini";
+    folder.write("window.ini", "800 600 0\n");
+    WindowSettings{1849, 1040, true}.save(file);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1849 1040 1\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "window.ini.tmp"));
+    const WindowSettings back = readWindowSettings(file);
+    EXPECT_EQ(back.width, 1849);
+    EXPECT_TRUE(back.maximized);
+}
+
+TEST(WindowSettingsTest, FailedWritesAreSilentAndKeepTheOldFile) {
+    testing::TempFolder folder;
+    WindowSettings{}.save({});  // no settings folder
+    WindowSettings{}.save(folder.path() / "missing" / "window.ini");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+    const WindowSettings none = readWindowSettings(folder.path() / "absent.ini");
+    EXPECT_EQ(none.width, 1280);
+    EXPECT_EQ(none.height, 760);
+}
+
+TEST(WindowFitTest, FitsTheSavedSizeToTheUsableArea) {
+    struct Case {
+        int width, height;
+        SDL_Rect usable;
+        int fitW, fitH;
+    };
+    const Case cases[] = {
+        {2560, 1440, {0, 0, 1920, 1040}, 1849, 1040},  // scaled by 1040 / 1440
+        {1280, 760, {0, 0, 1920, 1040}, 1280, 760},    // fits as it is
+        {1280, 760, {0, 0, 600, 380}, 600, 380},       // below the minimum: the whole area
+        {1280, 760, {0, 0, 1000, 1040}, 1000, 594},    // width bound
+        {640, 2000, {0, 0, 1920, 1040}, 640, 1040},    // stays at the minimum width
+    };
+    for (const Case& c : cases) {
+        const SDL_Point size = fitWindowSize(c.width, c.height, c.usable);
+        EXPECT_EQ(size.x, c.fitW) << c.width << "x" << c.height;
+        EXPECT_EQ(size.y, c.fitH) << c.width << "x" << c.height;
+    }
+}
+
+TEST(WindowMetricsTest, UiScaleFollowsTheDisplayScaleWithinTheWidth) {
+    EXPECT_FLOAT_EQ(windowUiScale(2, 1, 1280), 2);      // 1280 / 520 = 2.46 is larger
+    EXPECT_FLOAT_EQ(windowUiScale(2, 2, 1280), 1);      // a high-density window scales by pixels
+    EXPECT_FLOAT_EQ(windowUiScale(3, 1, 1040), 2);      // capped by the width
+    EXPECT_FLOAT_EQ(windowUiScale(0.5f, 1, 1280), 1);   // never below 1 on a wide window
+    EXPECT_FLOAT_EQ(windowUiScale(2, 0, 1280), 1);      // no density known
+}
+
+TEST(WindowMetricsTest, LayoutCentresTheCanvasBelowTheBar) {
+    const WindowLayout plain = windowLayout(1280, 760, 1280);
+    EXPECT_FLOAT_EQ(plain.scale, 1);
+    EXPECT_EQ(plain.gameViewport.x, 0);
+    EXPECT_EQ(plain.gameViewport.y, 40);
+    EXPECT_EQ(plain.tallViewport.y, 40);
+    EXPECT_EQ(plain.tallViewport.h, 720);
+
+    // A tall window: the canvas is centred, the tall view reaches the bottom.
+    const WindowLayout tall = windowLayout(1280, 1040, 1280);
+    EXPECT_FLOAT_EQ(tall.scale, 1);
+    EXPECT_EQ(tall.gameViewport.y, 180);
+    EXPECT_EQ(tall.tallViewport.y, 40);
+    EXPECT_EQ(tall.tallViewport.h, 1000);
+
+    // Twice the pixels at UI scale 2: bar of 80 pixels, canvas scale 2.
+    const WindowLayout dense = windowLayout(2560, 1520, 1280);
+    EXPECT_FLOAT_EQ(dense.pixelsPerUnit, 2);
+    EXPECT_FLOAT_EQ(dense.scale, 2);
+    EXPECT_EQ(dense.gameViewport.y, 40);
+}
+
+// A window record of the given size without an SDL window.
+Window windowOfSize(int width, int height, float uiScale = 1) {
+    Window w;
+    w.settings.width = width;
+    w.settings.height = height;
+    w.uiScale = uiScale;
+    w.logicalWidth = static_cast<float>(width) / uiScale;
+    return w;
+}
+
+TEST(WindowHitTest, EdgesResizeTheBarDragsAndTheButtonsStayClickable) {
+    Window w = windowOfSize(1280, 760);
+    struct Case {
+        int x, y;
+        SDL_HitTestResult result;
+    };
+    const Case cases[] = {
+        {2, 2, SDL_HITTEST_RESIZE_TOPLEFT},       {1277, 1, SDL_HITTEST_RESIZE_TOPRIGHT},
+        {600, 4, SDL_HITTEST_RESIZE_TOP},         {600, 5, SDL_HITTEST_DRAGGABLE},
+        {2, 755, SDL_HITTEST_RESIZE_BOTTOMLEFT},  {1275, 759, SDL_HITTEST_RESIZE_BOTTOMRIGHT},
+        {600, 754, SDL_HITTEST_RESIZE_BOTTOM},    {5, 300, SDL_HITTEST_RESIZE_LEFT},
+        {1274, 300, SDL_HITTEST_RESIZE_RIGHT},    {1135, 20, SDL_HITTEST_DRAGGABLE},
+        {1136, 20, SDL_HITTEST_NORMAL},           {600, 40, SDL_HITTEST_NORMAL},
+    };
+    for (const Case& c : cases) {
+        const SDL_Point p{c.x, c.y};
+        EXPECT_EQ(windowHitTest(nullptr, &p, &w), c.result) << c.x << "," << c.y;
+    }
+    w.maximized = true;  // no resize borders
+    const SDL_Point corner{2, 2};
+    EXPECT_EQ(windowHitTest(nullptr, &corner, &w), SDL_HITTEST_DRAGGABLE);
+}
+
+TEST(WindowCaptionTest, ButtonsAreThe144UnitsAtTheRightOfTheBar) {
+    const Window w = windowOfSize(1280, 760);
+    EXPECT_EQ(w.captionButtonAt(1135, 10), NoCaptionButton);
+    EXPECT_EQ(w.captionButtonAt(1136, 10), MinimizeButton);
+    EXPECT_EQ(w.captionButtonAt(1184, 39), MaximizeButton);
+    EXPECT_EQ(w.captionButtonAt(1279, 0), CloseButton);
+    EXPECT_EQ(w.captionButtonAt(1279, 40), NoCaptionButton);
+    // UI scale 2 on a 1280-wide window: 640 units, the bar 80 pixels high.
+    const Window dense = windowOfSize(1280, 760, 2);
+    EXPECT_FLOAT_EQ(dense.logicalWidth, 640);
+    EXPECT_EQ(dense.captionButtonAt(1000, 79), MinimizeButton);
+    EXPECT_EQ(dense.captionButtonAt(1279, 80), NoCaptionButton);
+}
+
+SDL_Event mouseButton(Uint32 type, float x, float y, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.clicks = clicks;
+    return e;
+}
+
+SDL_Event motion(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_MOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+constexpr float closeX = 1260;
+constexpr float maximizeX = 1210;
+
+TEST(WindowChromeTest, CloseNeedsPressAndReleaseOnTheButton) {
+    Window w = windowOfSize(1280, 760);
+    ChromeResponse r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, closeX, 20));
+    EXPECT_EQ(r.result, ChromeConsumed);
+    EXPECT_EQ(w.pressedButton, CloseButton);
+    r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, closeX, 20));
+    EXPECT_EQ(r.result, CloseRequested);
+    EXPECT_EQ(w.pressedButton, NoCaptionButton);
+
+    // Moving off the pressed button and releasing elsewhere cancels.
+    w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, closeX, 20));
+    r = w.respondTo(motion(maximizeX, 20));
+    EXPECT_EQ(r.result, ChromeConsumed);  // a caption button is held
+    EXPECT_EQ(w.hoveredButton, MaximizeButton);
+    r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, maximizeX, 20));
+    EXPECT_EQ(r.result, ChromeConsumed);
+    EXPECT_EQ(r.action, ChromeAction::None);
+    EXPECT_EQ(w.pressedButton, NoCaptionButton);
+}
+
+TEST(WindowChromeTest, MinimiseAndMaximiseButtonsAct) {
+    Window w = windowOfSize(1280, 760);
+    w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 1150, 20));
+    EXPECT_EQ(w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, 1150, 20)).action, ChromeAction::Minimize);
+    w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, maximizeX, 20));
+    const ChromeResponse r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, maximizeX, 20));
+    EXPECT_EQ(r.result, ChromeConsumed);
+    EXPECT_EQ(r.action, ChromeAction::ToggleMaximize);
+}
+
+TEST(WindowChromeTest, DoubleClickOnTheBarTogglesMaximiseButNotOnAButton) {
+    Window w = windowOfSize(1280, 760);
+    ChromeResponse r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 20, SDL_BUTTON_LEFT, 2));
+    EXPECT_EQ(r.result, ChromeConsumed);
+    EXPECT_EQ(r.action, ChromeAction::ToggleMaximize);
+    r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 20, SDL_BUTTON_LEFT, 1));
+    EXPECT_EQ(r.action, ChromeAction::None);
+    r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, closeX, 20, SDL_BUTTON_LEFT, 2));
+    EXPECT_EQ(r.action, ChromeAction::None);
+    EXPECT_EQ(w.pressedButton, CloseButton);
+}
+
+TEST(WindowChromeTest, TheCanvasGetsItsOwnInput) {
+    Window w = windowOfSize(1280, 760);
+    EXPECT_EQ(w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 300)).result, PassEvent);
+    EXPECT_EQ(w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, 500, 300)).result, PassEvent);
+    EXPECT_EQ(w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 30, SDL_BUTTON_RIGHT)).result, ChromeConsumed);
+    EXPECT_EQ(w.respondTo(motion(500, 300)).result, PassEvent);
+    EXPECT_EQ(w.respondTo(motion(500, 30)).result, ChromeConsumed);
+    SDL_Event wheel{};
+    wheel.type = SDL_EVENT_MOUSE_WHEEL;
+    wheel.wheel.mouse_x = 500;
+    wheel.wheel.mouse_y = 39;
+    EXPECT_EQ(w.respondTo(wheel).result, ChromeConsumed);
+    wheel.wheel.mouse_y = 40;
+    EXPECT_EQ(w.respondTo(wheel).result, PassEvent);
+}
+
+TEST(WindowChromeTest, FocusLossDropsTheHeldButton) {
+    Window w = windowOfSize(1280, 760);
+    w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, closeX, 20));
+    SDL_Event leave{};
+    leave.type = SDL_EVENT_WINDOW_MOUSE_LEAVE;
+    EXPECT_EQ(w.respondTo(leave).result, PassEvent);
+    EXPECT_EQ(w.hoveredButton, NoCaptionButton);
+    EXPECT_EQ(w.pressedButton, CloseButton);
+    SDL_Event focus{};
+    focus.type = SDL_EVENT_WINDOW_FOCUS_LOST;
+    w.respondTo(focus);
+    EXPECT_EQ(w.pressedButton, NoCaptionButton);
+    EXPECT_EQ(w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, closeX, 20)).result, ChromeConsumed);
+}
+
+// The real window on SDL's dummy video driver: settings restored and fitted.
+TEST(WindowCreateTest, RestoresTheSavedSizeAndSavesItBack) {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    testing::TempFolder folder;
+    folder.write("window.ini", "800 600 0\n");
+    Window w;
+    SDL_Window* created = w.create(folder.path());
+    ASSERT_NE(created, nullptr) << SDL_GetError();
+    SDL_Rect usable{0, 0, 1280, 760};
+    SDL_GetDisplayUsableBounds(SDL_GetPrimaryDisplay(), &usable);
+    const SDL_Point expected = fitWindowSize(800, 600, usable);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(created, &width, &height);
+    EXPECT_EQ(width, expected.x);
+    EXPECT_EQ(height, expected.y);
+    EXPECT_EQ(w.settingsPath, folder.path() / "window.ini");
+    w.settings.width = 900;  // as a resize would leave it
+    w.settings.save(w.settingsPath);
+    EXPECT_EQ(readWindowSettings(folder.path() / "window.ini").width, 900);
+    SDL_DestroyWindow(created);
+    SDL_Quit();
+}
+
+}  // namespace
+}  // namespace zerl

@@ -1,0 +1,25 @@
+# The battle benchmark and the desktop test need a real window: each runs in
+# a virtual X server with SDL's software renderer, and a script checks its
+# exit code and the files it left.
+
+set(QUESSAR_WINDOW_MODE_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_window_mode.cmake)
+
+# quessar_window_mode_run(<name> CHECK <kind> ARGS <arg>... [SETTINGS <-Dsetting>...])
+function(quessar_window_mode_run name)
+    cmake_parse_arguments(RUN "" "CHECK" "ARGS;SETTINGS" ${ARGN})
+    set(folder ${CMAKE_BINARY_DIR}/mode-runs/${name})
+    list(JOIN RUN_ARGS "|" arguments)
+    string(REPLACE "@FOLDER@" "${folder}" arguments "${arguments}")
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} "-DRUN=xvfb-run|-a|${QUESSAR_INSTALLED_LAUNCHER}|${arguments}"
+                "-DFOLDER=${folder}" "-DCHECK=${RUN_CHECK}" ${RUN_SETTINGS} -P ${QUESSAR_WINDOW_MODE_CHECK})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_RENDER_DRIVER=software" TIMEOUT 300)
+endfunction()
+
+# The player's own unit limit, given as the fourth argument: 1,200 frames.
+quessar_window_mode_run(mode_battle_benchmark CHECK battle ARGS --battle-test @FOLDER@ - 40 SETTINGS -DROWS=1200)
+
+quessar_window_mode_run(mode_battle_benchmark_bad_size CHECK battle-error ARGS --battle-test @FOLDER@ --vsync x
+    SETTINGS "-DERROR=invalid stoi argument")
+
+quessar_window_mode_run(mode_desktop_test CHECK desktop ARGS --desktop-test @FOLDER@)

@@ -1,0 +1,52 @@
+# The combat, collapse, impact, repair and weapons fixtures, run off-screen
+# from the packed installation. Each mode runs as three tests: its output
+# folder is emptied, the run must exit 0, and a check then finds every capture
+# the run must write (and nothing past the clip's last frame).
+
+set(QUESSAR_FIXTURE_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_fixture_outputs.cmake)
+
+# quessar_fixture_run(<name> <option> FILES <file>... [ABSENT <file>...])
+function(quessar_fixture_run name option)
+    cmake_parse_arguments(PARSE_ARGV 2 run "" "" "FILES;ABSENT")
+    set(folder ${CMAKE_BINARY_DIR}/mode-runs/${name})
+    add_test(NAME ${name}_clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder})
+    set_tests_properties(${name}_clean PROPERTIES FIXTURES_SETUP ${name}_clean)
+
+    quessar_game_test(${name} ${option} ${folder})
+    # An inherited capture prefix would hold back the stills the check looks for.
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_clean FIXTURES_SETUP ${name}_run
+        ENVIRONMENT_MODIFICATION "QUESSAR_CAPTURE_PREFIX=unset:" TIMEOUT 300)
+
+    string(REPLACE ";" "," files "${run_FILES}")
+    string(REPLACE ";" "," absent "${run_ABSENT}")
+    add_test(NAME ${name}_captures COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DFILES=${files}
+        -DABSENT=${absent} -P ${QUESSAR_FIXTURE_CHECK})
+    set_tests_properties(${name}_captures PROPERTIES FIXTURES_REQUIRED ${name}_run)
+endfunction()
+
+quessar_fixture_run(mode_collapse_test --collapse-test
+    FILES rockets.bmp sonic.bmp collapse.bmp debris.bmp crater.bmp)
+
+set(clip_frames "")
+foreach(i RANGE 219)
+    list(APPEND clip_frames frame${i}.bmp)
+endforeach()
+quessar_fixture_run(mode_combat_clip --combat-clip FILES sounds.txt ${clip_frames} ABSENT frame220.bmp)
+
+quessar_fixture_run(mode_impact_test --impact-test
+    FILES contact.bmp ejecta.bmp settling.bmp pits.bmp battle.bmp survey.bmp)
+
+quessar_fixture_run(mode_repair_test --repair-test FILES repair-160.bmp repair-104.bmp repair-48.bmp)
+
+set(weapons_captures "")
+foreach(group rifles troopers vehicles armor rockets turrets)
+    list(APPEND weapons_captures ${group}-launch.bmp ${group}-flight.bmp)
+endforeach()
+list(APPEND weapons_captures palace-aim.bmp palace-launch.bmp palace-flight.bmp palace-split.bmp
+    palace-burst.bmp palace-smoke.bmp recharge.bmp paving.bmp turn-launch.bmp turn-flight.bmp)
+foreach(pad mill port palace-port)
+    foreach(stage approach turn dock wait contact lift)
+        list(APPEND weapons_captures ${pad}-${stage}.bmp)
+    endforeach()
+endforeach()
+quessar_fixture_run(mode_weapons_test --weapons-test FILES ${weapons_captures})
