@@ -3,7 +3,9 @@
 // and impacts.
 #include <SDL3/SDL.h>
 
+#include <cstddef>
 #include <string>
+#include <tuple>
 
 #include "app/app.h"
 #include "capture/walkthrough.h"
@@ -62,7 +64,8 @@ void walkthroughSection14(CaptureContext& context, WalkthroughState&) {
         walkthroughCheck(!game.isCellRevealed({53, 12}), "Preview explored the site");
 
         clickLayoutPoint(context, px, py);
-        walkthroughCheck(!game.placementPending() && game.isCellRevealed({53, 12}) && game.entityAt({54, 13}, true) >= 0,
+        walkthroughCheck(game.readyStructureHolder() < 0 && game.isCellRevealed({53, 12}) &&
+                             game.entityAt({54, 13}, true) >= 0,
                          "Construction under fog failed");
         hidePointer(app);
         renderAndCapture(context, round.placed);

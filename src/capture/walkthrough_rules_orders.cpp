@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "app/hit_rects.h"
@@ -180,8 +182,9 @@ void walkthroughSection12(CaptureContext& context, WalkthroughState&) {
     renderAndCapture(context, "partial-slab.bmp");
 
     clickMapCell(context, {15, 16});
-    walkthroughCheck(!game.placementPending() && game.entityAt({15, 16}, true) < 0 && game.entityAt({16, 16}, true) < 0 &&
-                         game.entityAt({15, 17}, true) >= 0 && game.entityAt({16, 17}, true) >= 0,
+    walkthroughCheck(game.readyStructureHolder() < 0 && game.entityAt({15, 16}, true) < 0 &&
+                         game.entityAt({16, 16}, true) < 0 && game.entityAt({15, 17}, true) >= 0 &&
+                         game.entityAt({16, 17}, true) >= 0,
                      "Partial slab placement");
     hidePointer(app);
     renderAndCapture(context, "partial-slab-built.bmp");
@@ -216,6 +219,9 @@ void walkthroughSection12(CaptureContext& context, WalkthroughState&) {
     walkthroughCheck(at(game, factory).job.item == -1 && at(game, yard).job.item == structureItem(PowerPlant),
                      "Stop cancelled another order");
 
+    // The stop key leaves the factory's console open; back on the battle the
+    // right press repeats the factory's last order.
+    if (app.screen == ScreenState::BuildConsole) app.back();
     rightPressAtCentre(context);
     clickMapCell(context, {15, 18});
     walkthroughCheck(at(game, factory).job.item == Jeep && game.selected == yard, "Repeat during construction");

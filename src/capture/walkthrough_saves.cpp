@@ -124,7 +124,8 @@ void walkthroughSection20(CaptureContext& context, WalkthroughState&) {
 
         app.briefing.skipToEnd();
         clickLayoutPoint(context, 970, 580);
-        walkthroughCheck(app.screen == ScreenState::ZoomIn && app.musicForScreen() == 7, "Missing campaign map or music");
+        walkthroughCheck(app.screen == ScreenState::ZoomIn && app.musicForScreen() == 7,
+                         "Missing campaign map or music");
         drawFrame(app);
         runAppTicks(context, 64);
         drawFrame(app);
