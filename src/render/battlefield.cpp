@@ -326,16 +326,8 @@ void drawFlights(const Frame& f) {
     }
     for (const TransportMission& m : game.transports) {
         if (m.elapsed < 0) continue;
-        // A drop of arrivals keeps its house in scriptRow.
-        int house = -1;
-        if (m.scriptRow >= 0 && m.scriptRow < houseCount) {
-            house = m.scriptRow;
-        } else if (m.carried >= 0) {
-            if (game.isValidEntity(m.carried)) house = game.entities[size_t(m.carried)].house;
-        } else if (game.isValidEntity(m.structure)) {
-            house = game.entities[size_t(m.structure)].house;
-        }
-        if (house < 0 || house >= houseCount) continue;
+        const int house = transportHouse(game, m);
+        if (house < 0) continue;
         FlightPose pose = game.transportPose(m, f.alpha);
         if (game.isValidEntity(m.structure)) {
             const Entity& s = game.entities[size_t(m.structure)];
@@ -353,7 +345,7 @@ void drawFlights(const Frame& f) {
                 }
             }
         }
-        const int type = m.carried < 0 && m.scriptRow < 0 ? Unit26 : Carryall;
+        const int type = transportCraftType(m);
         const bool carrying = m.carried >= 0 && m.state >= CarryToStructure && m.state <= DropDelivered;
         drawFlyingUnit(f.g, game, view, pose, house, type, carrying);
     }
@@ -464,6 +456,23 @@ bool countdownFlashOn(const Entity& entity) {
 }
 
 bool constructionArtShown(int age) { return age < 48 && !(age >= 39 && (age / 3) % 2 == 1); }
+
+int transportHouse(const Game& game, const TransportMission& mission) {
+    // A drop of arrivals keeps its house in scriptRow.
+    int house = -1;
+    if (mission.scriptRow >= 0 && mission.scriptRow < houseCount) {
+        house = mission.scriptRow;
+    } else if (mission.carried >= 0) {
+        if (game.isValidEntity(mission.carried)) house = game.entities[size_t(mission.carried)].house;
+    } else if (game.isValidEntity(mission.structure)) {
+        house = game.entities[size_t(mission.structure)].house;
+    }
+    return house >= 0 && house < houseCount ? house : -1;
+}
+
+int transportCraftType(const TransportMission& mission) {
+    return mission.carried < 0 && mission.scriptRow < 0 ? Unit26 : Carryall;
+}
 
 SDL_Point cameraShake(const Game& game, float ox, float oy, float tileSize, float alpha, float viewHeight) {
     float sx = 0;

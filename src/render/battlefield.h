@@ -15,6 +15,7 @@ namespace zerl {
 
 struct Entity;
 struct Game;
+struct TransportMission;
 
 // One byte per cell of a 64-cell map, index x + y × mapSize: 1 where a live
 // wall stands.
@@ -40,6 +41,13 @@ bool countdownFlashOn(const Entity& entity);
 // A structure of this age since placement shows its construction art
 // (finished art blinks in from age 39, and stays from 48).
 bool constructionArtShown(int age);
+
+// The house a transport mission's craft flies for: the house a drop of
+// arrivals keeps in scriptRow, else its carried unit's, else its
+// structure's; -1 when none of them names one.
+int transportHouse(const Game& game, const TransportMission& mission);
+// Unit type 26 for a delivery of new units, else the carryall.
+int transportCraftType(const TransportMission& mission);
 
 // The view's offset, whole canvas units, from destroyed structures in view
 // during the 24 ticks after their impact.

@@ -35,20 +35,13 @@ void warmUnitSprite(Graphics& graphics, const Entity& unit, int tick, int runFra
 
 void prewarmTransports(Graphics& graphics, const Game& game) {
     for (const TransportMission& mission : game.transports) {
-        // Missions carry no house of their own: the carried unit's, else the
-        // structure's, decides.
-        int house = -1;
-        const bool carrying = game.isValidEntity(mission.carried);
-        if (carrying) {
-            house = game.entities[size_t(mission.carried)].house;
-        } else if (game.isValidEntity(mission.structure)) {
-            house = game.entities[size_t(mission.structure)].house;
-        }
+        // The same house and craft as the battlefield draws for the mission.
+        const int house = transportHouse(game, mission);
         if (house < 0) continue;
-        const int type = mission.carried < 0 ? 26 : 0;
+        const int type = transportCraftType(mission);
         const int size = int(float(unitSpriteSizes[size_t(type)]) * 160 / 32 * graphics.uiScale + 0.5f);
         graphics.artTexture(unitArtKey(type, 0), size, size, house, 0);
-        if (carrying) graphics.artTexture("carry-load", size, size, house, 0);
+        if (mission.carried >= 0 || mission.scriptRow >= 0) graphics.artTexture("carry-load", size, size, house, 0);
     }
 }
 

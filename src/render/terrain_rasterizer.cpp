@@ -443,10 +443,10 @@ void TerrainRasterizer::loadLandTextures() {
 
 void TerrainRasterizer::applyLandTextures(uint32_t* pixels, int size, const TerrainSignature& signature, Cell cell,
                                           int border) {
+    if (!landTexturesLoaded()) loadLandTextures();
     if (size < 32 || size + 2 * border > 226 || border < 0 || border > 1) {
         throw std::invalid_argument("Invalid terrain extent");
     }
-    if (!landTexturesLoaded()) loadLandTextures();
 
     // Weights a (rock), b (spice), c (shading) over patchwork cells 15..32.
     constexpr int gridSide = 18;

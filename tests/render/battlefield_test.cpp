@@ -207,6 +207,36 @@ TEST_F(CameraShakeTest, NeverMovesTheViewMoreThanSevenUnits) {
     EXPECT_EQ(largest, 7);
 }
 
+TEST(TransportHouse, ArrivalsKeepTheirHouseElseTheCarriedUnitsElseTheStructures) {
+    CampaignFixture campaign;
+    Game game = makeGame(campaign.campaign(), 32);
+    const int soldier = placeUnit(game, Ilvex, Soldier, 5, 5);
+    const int port = placeStructure(game, Sodrin, Starport, 10, 10);
+    struct Case {
+        const char* name;
+        int carried;
+        int structure;
+        int scriptRow;
+        int house;
+        int craft;
+    };
+    const Case cases[] = {
+        {"a drop of arrivals", soldier, -1, Emperor, Emperor, Carryall},
+        {"a carried unit", soldier, port, -1, Ilvex, Carryall},
+        {"new units for a structure", -1, port, -1, Sodrin, Unit26},
+        {"nothing names a house", -1, -1, -1, -1, Unit26},
+        {"a row past the houses", soldier, -1, houseCount, Ilvex, Carryall},
+    };
+    for (const Case& c : cases) {
+        TransportMission m;
+        m.carried = c.carried;
+        m.structure = c.structure;
+        m.scriptRow = c.scriptRow;
+        EXPECT_EQ(transportHouse(game, m), c.house) << c.name;
+        EXPECT_EQ(transportCraftType(m), c.craft) << c.name;
+    }
+}
+
 // ---- Drawing on a software renderer
 
 constexpr uint8_t rockTerrain = 128;
@@ -486,6 +516,41 @@ TEST_F(BattlefieldDrawing, PlacementFootprintIsGreenOnFreeRockBesideTheBaseElseR
         // A structure on bare rock starts at half health; the bar says so.
         EXPECT_EQ(pixel(x + 2, y - 6) == 0xffd57a, c.ok) << c.hover.x;
         EXPECT_EQ(pixel(x + 100, y - 6) == 0x140e0b, c.ok) << c.hover.x;
+    }
+}
+
+TEST_F(BattlefieldDrawing, CarryallsOnTheGroundStandWithTheUnitsAndFlyingOnesAboveTheFog) {
+    art.add("rom/unit0-0", "#20c0c0");
+    struct Case {
+        const char* name;
+        int flightMode;
+        int house;
+        bool explored;
+        uint32_t ground;  // the cell's centre
+        uint32_t lifted;  // above the cell, where only a flying craft reaches
+    };
+    const Case cases[] = {
+        {"landed", -1, Calverin, true, 0x20c0c0, 0},
+        {"flying over fog", 0, Calverin, false, 0, 0x20c0c0},
+        {"another house's over fog", 0, Morvathen, false, clearRgb, clearRgb},
+    };
+    for (const Case& c : cases) {
+        Game game = makeGame(campaign.campaign(), 32);
+        const int craft = placeUnit(game, c.house, Carryall, 10, 5);
+        at(game, craft).flightMode = c.flightMode;
+        at(game, craft).flightPos = {10 * 256 + 128, 5 * 256 + 128};
+        at(game, craft).flightPrevPos = at(game, craft).flightPos;
+        game.explored.assign(game.explored.size(), c.explored ? 1 : 0);
+        draw(game);
+        const float cx = cellX(10) + 32;
+        if (c.ground != 0) {
+            EXPECT_EQ(pixel(cx, cellY(5) + 32), c.ground) << c.name;
+        }
+        if (c.lifted != 0) {
+            EXPECT_EQ(pixel(cx, cellY(5) - 6), c.lifted) << c.name;
+        } else {
+            EXPECT_NE(pixel(cx, cellY(5) - 6), 0x20c0c0u) << c.name;
+        }
     }
 }
 

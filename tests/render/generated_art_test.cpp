@@ -104,6 +104,11 @@ TEST(GeneratedArtTest, FogPathsJoinAtTheEdgeMiddles) {
     EXPECT_NE(fogSvg(3).find("d='M0 50 C39 50 64 50 100 50 L100 0 0 0 Z'"), std::string::npos);
     EXPECT_NE(fogSvg(12).find("d='M100 50 C61 50 36 50 0 50 L0 100 100 100 Z'"), std::string::npos);
     EXPECT_EQ(count(fogSvg(5), "M"), 24u * 2 + 2);
+    // Two opposite corners: two runs of length 1 in one stroke path and one fill path.
+    EXPECT_NE(fogSvg(5).find("d='M0 50 C29 50 50 27 50 0 M100 50 C71 50 50 73 50 100 ' stroke="), std::string::npos);
+    EXPECT_NE(fogSvg(5).find("<path fill='#09080b' d='M0 50 C29 50 50 27 50 0 L0 0 ZM100 50 C71 50 50 73 50 100 "
+                             "L100 100 Z'/>"),
+              std::string::npos);
     EXPECT_NE(fogSvg(7).find("d='M0 50 C36 50 50 65 50 100 L100 100 100 0 0 0 Z'"), std::string::npos);
     EXPECT_NE(fogSvg(14).find("d='" + std::string("M50 0 C50 36 35 50 0 50 L0 100 100 100 100 0 Z") + "'"),
               std::string::npos);

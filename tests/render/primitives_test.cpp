@@ -243,6 +243,56 @@ TEST_F(InfoPanelTest, PalaceChargeLines) {
     EXPECT_TRUE(drewLine("ГОТОВО"));
 }
 
+TEST_F(InfoPanelTest, HealthBarColourAndLengthFollowTheFraction) {
+    // A tank of 200 hp: the bar's fill row at y 172, from x 1150.
+    const int tank = add(Calverin, Tank, false, 4, 4);
+    game.selected = tank;
+    struct Case {
+        int hp;
+        uint32_t colour;
+        int width;
+        const char* line;
+    };
+    const Case cases[] = {
+        {250, 0x70D737, 110, "200 / 200"}, {121, 0x70D737, 67, "121 / 200"}, {120, 0xF9BD33, 66, "120 / 200"},
+        {61, 0xF9BD33, 34, "61 / 200"},    {60, 0xFF5333, 33, "60 / 200"},   {1, 0xFF5333, 1, "1 / 200"},
+    };
+    for (const Case& c : cases) {
+        target.clear();
+        entity(tank).hp = c.hp;
+        graphics.drawInfoPanel(game, noCell);
+        EXPECT_EQ(target.pixel(1150, 172), 0xFF000000u | c.colour) << c.hp;
+        EXPECT_EQ(target.pixel(1150 + c.width - 1, 172), 0xFF000000u | c.colour) << c.hp;
+        EXPECT_EQ(target.pixel(1150 + c.width, 172), 0xFF040608u) << c.hp;
+        EXPECT_TRUE(drewLine(c.line)) << c.hp;
+    }
+}
+
+TEST_F(InfoPanelTest, PalaceBarMeasuresAgainstItsFullCharge) {
+    // The charge bar's fill row at y 200: half of 110 units is 55.
+    const int palace = add(Calverin, Palace, true, 1, 1);
+    game.selected = palace;
+    struct Case {
+        int builtTick, remaining, width;
+    };
+    const Case cases[] = {
+        {1000 - 24, 24, 55},   // just built: 48 ticks
+        {0, 2875, 55},         // the blue house recharges in 25 x 230 ticks
+        {0, 24, 110},          // against 5750 ticks 24 are nearly nothing
+        {1000 - 48, 0, 110},   // ready
+    };
+    for (const Case& c : cases) {
+        target.clear();
+        entity(palace).builtTick = c.builtTick;
+        entity(palace).readyTick = game.tick + c.remaining;
+        graphics.drawInfoPanel(game, noCell);
+        EXPECT_EQ(target.pixel(1150 + c.width - 1, 200), 0xFF358EFFu) << c.builtTick << " " << c.remaining;
+        if (c.width < 110) {
+            EXPECT_EQ(target.pixel(1150 + c.width, 200), 0xFF040608u) << c.builtTick;
+        }
+    }
+}
+
 TEST_F(InfoPanelTest, HoveredWallsShowNothingSelectedOnesDo) {
     const int wall = add(Calverin, Wall, true, 4, 4);
     graphics.drawInfoPanel(game, {4, 4});

@@ -347,6 +347,9 @@ TEST_F(LandTextureTest, RefusesMissingOrBrokenDrawings) {
     std::vector<uint32_t> pixels(96 * 96, 0);
     EXPECT_EQ(thrownBy([&] { missing.applyLandTextures(pixels.data(), 96, uniformSignature(127), {0, 0}, 0); }),
               "Missing or empty resource: land3.svg");
+    // The drawings are built before the extent is checked.
+    EXPECT_EQ(thrownBy([&] { missing.applyLandTextures(pixels.data(), 31, uniformSignature(127), {0, 0}, 0); }),
+              "Missing or empty resource: land3.svg");
 }
 
 }  // namespace

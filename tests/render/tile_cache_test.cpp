@@ -307,6 +307,35 @@ TEST_F(TileCacheTest, FullPrewarmReportsRisingProgressInItsRanges) {
     EXPECT_NE(graphics->prefetchColumn, -1);
 }
 
+TEST_F(TileCacheTest, FullPrewarmMakesEachTransportCraftInTheHouseTheFieldShowsIt) {
+    folder.vector("unit0-0.svg", testing::solidSvg(32, 32, "#c0c0c0"));
+    folder.vector("unit26-0.svg", testing::solidSvg(32, 32, "#c0c0c0"));
+    folder.asset("carry-load.svg", testing::solidSvg(32, 32, "#c0c0c0"));
+    game.reveal = true;
+    const int soldier = testing::placeUnit(game, Ilvex, Soldier, 5, 5);
+    game.entities[size_t(soldier)].carried = true;
+    const int slab = testing::placeStructure(game, Mercenaries, 0, 8, 8);
+    auto mission = [](int carried, int structure, int scriptRow) {
+        TransportMission m;
+        m.carried = carried;
+        m.structure = structure;
+        m.scriptRow = scriptRow;
+        m.state = carried < 0 ? CarryToStructure : DropDelivered;
+        return m;
+    };
+    game.transports = {mission(soldier, -1, Emperor), mission(soldier, -1, -1), mission(-1, slab, -1)};
+    graphics->prewarmTextures(game, 16, 16, 48, true, 720, {});
+
+    // A drop of arrivals flies for the house it keeps, as the battlefield draws it.
+    EXPECT_EQ(graphics->artCache.count("rom/unit0-0_4_160x160"), 1u);
+    EXPECT_EQ(graphics->artCache.count("carry-load_4_160x160"), 1u);
+    EXPECT_EQ(graphics->artCache.count("rom/unit0-0_2_160x160"), 1u);
+    EXPECT_EQ(graphics->artCache.count("carry-load_2_160x160"), 1u);
+    // New units come in the delivery craft and carry nothing yet.
+    EXPECT_EQ(graphics->artCache.count("rom/unit26-0_5_160x160"), 1u);
+    EXPECT_EQ(graphics->artCache.count("carry-load_5_160x160"), 0u);
+}
+
 TEST_F(TileCacheTest, FullPrewarmMakesNoHiResTilesForSmallZoom) {
     game.reveal = true;
     graphics->prewarmTextures(game, 16, 16, 48, true, 720, {});
