@@ -166,7 +166,7 @@ std::vector<std::string> briefingLines(const std::string& page) {
         const int length = codePoints(word);
         if (!lines.empty() && lineLength + length <= briefingLineLimit) {
             lines.back() += ' ' + word;
-            lineLength += length;
+            lineLength += 1 + length;
         } else {
             lines.push_back(word);
             lineLength = length;

@@ -33,7 +33,8 @@ inline constexpr std::array<uint32_t, 3> mentorHouseColors = {0xFF7151, 0x77C8FF
 inline constexpr std::array<int, 12> mentorMouthFrames = {1, 2, 1, 0, 3, 1, 2, 3, 0, 1, 2, 1};
 inline constexpr SDL_FRect mentorFaceRect{0, 202, 518, 518};
 inline constexpr SDL_FRect mentorOverlayRect{93.0110474f, 330.784546f, 261.146393f, 214.640884f};
-// A page line holds at most this many code points, spaces between words not counted.
+// A word joins a line while the line's code points, its spaces included, and the
+// word's add up to at most this.
 inline constexpr int briefingLineLimit = 66;
 inline constexpr int zoomInEndTicks = 70;
 

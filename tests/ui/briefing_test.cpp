@@ -166,12 +166,25 @@ TEST(BriefingTextTest, LinesHoldWholeWordsUpTo66CodePoints) {
     const std::string word10 = "Квессарцам";  // 10 code points
     std::string page;
     for (int i = 0; i < 7; ++i) page += word10 + (i == 6 ? "" : "  ");
-    // Six words are 60 code points; a seventh would make 70.
+    // Six words with their spaces are 65 code points; a seventh would make 75.
     const std::vector<std::string> lines = briefingLines(page);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(codePoints(lines[0]), 65);  // the five single spaces between six words
     EXPECT_EQ(lines[1], word10);
     EXPECT_TRUE(briefingLines(" \t ").empty());
+
+    // The spaces already in the line count: eleven 5-letter words make 65, a
+    // twelfth would need 65 + 5 = 70.
+    std::string shortWords;
+    for (int i = 0; i < 13; ++i) shortWords += std::string(i == 0 ? "" : " ") + "Спайс";
+    const std::vector<std::string> packed = briefingLines(shortWords);
+    ASSERT_EQ(packed.size(), 2u);
+    EXPECT_EQ(codePoints(packed[0]), 65);
+    EXPECT_EQ(codePoints(packed[1]), 11);
+    // A line of 61 code points still takes a word of 5.
+    const std::vector<std::string> exact = briefingLines(std::string(61, 'a') + " bcdef");
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_EQ(briefingLines(std::string(62, 'a') + " bcdef").size(), 2u);
 }
 
 TEST(BriefingTextTest, TypewriterRevealsLineByLine) {

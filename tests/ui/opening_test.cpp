@@ -83,6 +83,54 @@ TEST(Opening, AShuttleIsPlacedBetweenItsKeys) {
     EXPECT_FLOAT_EQ(mid.y + mid.h / 2, -6.0f * 720 / 224);
 }
 
+TEST_F(AppTest, TheOpeningClockFollowsTheOpeningMusicOnceItIsQueued) {
+    App& a = makeApp();
+    constexpr int queuedOpening = scoreBytesPerSecond * 30;
+    int queued = 0;
+    a.audio.output.queued = [&queued](int) { return queued; };
+    a.openingTicks = 100;
+    const float byTicks = 100 * openingFramesPerSecond / 20 + 181;
+    struct Case {
+        const char* name;
+        bool music;
+        int track;
+        int openingBytes;
+        bool stream;
+        int queued;
+        float frame;
+    };
+    const Case cases[] = {
+        {"all queued, none played", true, -1, queuedOpening, true, queuedOpening, 410},
+        {"one second played", true, -1, queuedOpening, true, queuedOpening - scoreBytesPerSecond,
+         410 + openingFramesPerSecond},
+        {"all played", true, -1, queuedOpening, true, 0, 410 + 30 * openingFramesPerSecond},
+        {"music off", false, -1, queuedOpening, true, 0, byTicks},
+        {"another track", true, 0, queuedOpening, true, 0, byTicks},
+        {"opening not queued yet", true, -1, 0, true, 0, byTicks},
+        {"no music stream", true, -1, queuedOpening, false, 0, byTicks},
+        {"queue unknown", true, -1, queuedOpening, true, -1, byTicks},
+        {"more queued than the opening", true, -1, queuedOpening, true, queuedOpening + 1, byTicks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.audio.musicEnabled = c.music;
+        a.audio.currentTrack = c.track;
+        a.audio.openingBytes = c.openingBytes;
+        a.audio.streams[musicSlot] = c.stream;
+        queued = c.queued;
+        EXPECT_NEAR(a.openingFrame(0), c.frame, 1e-2);
+    }
+    // A stalled device holds the picture however many ticks pass.
+    a.audio.musicEnabled = true;
+    a.audio.currentTrack = -1;
+    a.audio.openingBytes = queuedOpening;
+    a.audio.streams[musicSlot] = true;
+    queued = queuedOpening - scoreBytesPerSecond;
+    const float stalled = a.openingFrame(0);
+    a.openingTicks += 40;
+    EXPECT_FLOAT_EQ(a.openingFrame(0.5f), stalled);
+}
+
 // The canvas as 0xRRGGBB, after everything drawn so far.
 std::vector<uint32_t> canvas(SDL_Renderer* renderer) {
     std::vector<uint32_t> pixels;
