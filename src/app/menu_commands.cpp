@@ -181,7 +181,7 @@ void App::submitPassword() {
         currentSlot = -1;
         enterBattle = true;
         battleTrack = static_cast<int>(SDL_rand(battleTrackCount));
-        centreOnYard();
+        if (game.playerConstructionYard() >= 0) centreOnYard();
         briefing.setText(game.playerHouse, game.mission, game.briefingText, false);
         screen = ScreenState::Briefing;
         return;

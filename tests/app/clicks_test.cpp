@@ -353,6 +353,53 @@ TEST_F(ClicksTest, TopBarKeys) {
     EXPECT_FLOAT_EQ(a.cameraY, 5);
 }
 
+TEST_F(ClicksTest, TheCancelKeyDisarmsThePalaceBeforeDeselecting) {
+    App& a = makeApp();
+    makeBattle(a);
+    const int palace = a.game.createEntity(Calverin, Palace, true, {8, 2});
+    a.game.selected = palace;
+    a.game.palaceTargeting = palace;
+    a.message = "x";
+    clickCentre(a, topBarCancelRect);
+    EXPECT_EQ(a.game.palaceTargeting, -1);
+    EXPECT_EQ(a.game.selected, palace);
+    EXPECT_TRUE(a.message.empty());
+    clickCentre(a, topBarCancelRect);
+    EXPECT_EQ(a.game.selected, -1);
+}
+
+TEST_F(ClicksTest, TheInfoPanelOpensTheConsoleOfAStructureOnly) {
+    App& a = makeApp();
+    const testing::Battle battle = makeBattle(a);
+    const int tank = a.game.createEntity(Calverin, Tank, false, {14, 8});
+    struct Case {
+        int selected;
+        int placementRemaining;  // -1: no job
+        ScreenState screen;
+    };
+    const Case cases[] = {
+        {battle.yard, -1, ScreenState::BuildConsole},
+        {battle.yard, 0, ScreenState::Battle},  // a finished building waits for its place
+        {tank, -1, ScreenState::Battle},
+    };
+    for (const Case& c : cases) {
+        a.screen = ScreenState::Battle;
+        a.game.selected = c.selected;
+        Entity& yard = a.game.entities[static_cast<size_t>(battle.yard)];
+        yard.job = ProductionJob{};
+        if (c.placementRemaining >= 0) {
+            yard.job.item = structureItem(PowerPlant);
+            yard.job.total = 256;
+            yard.job.remaining = c.placementRemaining;
+        }
+        const SDL_FRect panel = infoPanelRect(a.game);
+        ASSERT_GT(panel.w, 0) << c.selected;
+        clickCentre(a, panel);
+        EXPECT_EQ(a.screen, c.screen) << c.selected << " " << c.placementRemaining;
+        EXPECT_EQ(a.game.selected, c.selected);  // the panel never passes the click to the map
+    }
+}
+
 TEST_F(ClicksTest, RadarClicksMoveTheViewAndTheBorderIsClamped) {
     App& a = makeApp();
     makeBattle(a);

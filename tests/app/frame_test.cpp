@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "app_fixture.h"
+#include "battle_fixture.h"
 #include "support/temp_folder.h"
 
 namespace zerl {
@@ -52,6 +52,57 @@ TEST_F(AppTest, OffScreenTheFrameClockBelongsToTheDriver) {
     a.frameTicks = 5000;
     a.draw(0, nullptr);
     EXPECT_EQ(a.frameTicks, 5000u);
+}
+
+TEST_F(AppTest, DialogsAreDrawnOverTheScreenTheyCameFrom) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);  // as the program draws
+    App& a = makeApp();
+    testing::makeBattle(a);
+    struct Case {
+        ScreenState screen;
+        ScreenState under;  // through Confirm, then SaveLoad
+        bool background;
+    };
+    const Case cases[] = {
+        {ScreenState::SaveLoad, ScreenState::Pause, true},
+        {ScreenState::SaveLoad, ScreenState::Title, true},
+        {ScreenState::Confirm, ScreenState::Objectives, true},
+        {ScreenState::Confirm, ScreenState::SaveLoad, true},  // a save list opened from the pause menu
+        {ScreenState::Password, ScreenState::Title, true},
+        // The password screen's own fill stands over black when it came from a battle.
+        {ScreenState::Password, ScreenState::Pause, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.screen) * 100 + static_cast<int>(c.under));
+        a.screen = c.screen;
+        a.screenBeforeSaveLoad = ScreenState::Pause;
+        a.screenBeforeConfirm = a.screenBeforePassword = ScreenState::HouseSelect;  // nothing below
+        if (c.screen == ScreenState::SaveLoad) a.screenBeforeSaveLoad = ScreenState::HouseSelect;
+        a.draw(0, nullptr);
+        const uint32_t bare = pixelAt(surface, 100, 400);
+        if (c.screen == ScreenState::SaveLoad) a.screenBeforeSaveLoad = c.under;
+        if (c.screen == ScreenState::Confirm) a.screenBeforeConfirm = c.under;
+        if (c.screen == ScreenState::Password) a.screenBeforePassword = c.under;
+        a.draw(0, nullptr);
+        EXPECT_EQ(pixelAt(surface, 100, 400) != bare, c.background);
+    }
+}
+
+TEST_F(AppTest, TheOpeningMusicWaitsForFrame410AndAClosedQuitPrompt) {
+    App& a = makeApp(false);
+    countSounds();
+    ASSERT_EQ(a.screen, ScreenState::Opening);
+    a.openingTicks = 90;  // frame 404.6
+    a.draw(0, nullptr);
+    EXPECT_EQ(a.audio.currentTrack, -2);
+    a.openingTicks = 100;  // frame 429.5
+    a.quitPromptOpen = true;
+    a.draw(0.9f, nullptr);
+    EXPECT_EQ(a.audio.currentTrack, -2);
+    a.quitPromptOpen = false;
+    a.draw(0, nullptr);
+    EXPECT_EQ(a.audio.currentTrack, -1);
+    EXPECT_GT(sounds.puts[musicSlot], 0);
 }
 
 }  // namespace
