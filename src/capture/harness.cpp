@@ -38,8 +38,15 @@ bool captureNameAllowed(std::string_view fileName) {
 }
 
 void saveCaptureBmp(SDL_Surface* surface, const std::filesystem::path& path, bool force) {
-    if (!force && !captureNameAllowed(path.filename().string())) return;
-    if (!SDL_SaveBMP(surface, path.string().c_str())) throw std::runtime_error(SDL_GetError());
+    const std::string narrow = path.string();
+    if (!force) {
+        // A backslash ends a folder name as well as a slash.
+        const size_t cut = narrow.find_last_of("\\/");
+        const std::string_view name = cut == std::string::npos ? std::string_view(narrow)
+                                                                : std::string_view(narrow).substr(cut + 1);
+        if (!captureNameAllowed(name)) return;
+    }
+    if (!SDL_SaveBMP(surface, narrow.c_str())) throw std::runtime_error(SDL_GetError());
 }
 
 void renderAndCapture(CaptureContext& context, std::string_view name) {

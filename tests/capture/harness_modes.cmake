@@ -74,3 +74,8 @@ quessar_mode_run(mode_installer_art_with_prefix
 quessar_mode_run(mode_objectives_test_with_prefix
     COMMAND ${QUESSAR_INSTALLED_LAUNCHER} --objectives-test ${QUESSAR_MODE_RUNS}/mode_objectives_test_with_prefix
     CHECKS -DMODE_PREFIX=0- "-DEXPECT_FILES=0-1.bmp|0-2.bmp|0-9.bmp" "-DEXPECT_ABSENT=1-8.bmp|hud.bmp")
+
+# The collapse stills are held back by the prefix; the run still ends with its checks passed.
+quessar_mode_run(mode_collapse_test_with_prefix
+    COMMAND ${QUESSAR_INSTALLED_LAUNCHER} --collapse-test ${QUESSAR_MODE_RUNS}/mode_collapse_test_with_prefix
+    CHECKS -DMODE_PREFIX=none- "-DEXPECT_ABSENT=rockets.bmp|sonic.bmp|collapse.bmp|debris.bmp|crater.bmp")

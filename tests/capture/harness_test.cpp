@@ -56,6 +56,8 @@ TEST(CaptureFilter, WritesOnlyTheNamesThePrefixAllows) {
         {"m9-", "", "m9", false, false},   // one character shorter
         {"m9-", "", "M9-start.bmp", false, false},
         {"m9-", "m9-shots", "title.bmp", false, false},  // only the file name counts
+        {"m9-", "", "m9-shots\\title.bmp", false, false},  // a backslash ends a folder too
+        {"m9-", "", "shots\\m9-title.bmp", false, true},
         {"m9-", "", "title.bmp", true, true},             // forced captures ignore it
         {"zz", "", "slide0.bmp", true, true},
     };

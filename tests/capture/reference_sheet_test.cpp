@@ -86,6 +86,40 @@ TEST_F(ReferenceSheet, OnePixelFillsASquareCentredInItsBox) {
     EXPECT_EQ(pixel(253, 100), background);
 }
 
+TEST_F(ReferenceSheet, WideAndLargePicturesAreScaledIntoTheirBox) {
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    };
+    struct Case {
+        int w, h;
+        std::vector<Probe> probes;
+    };
+    constexpr uint32_t first = 0xFF0000;
+    constexpr uint32_t last = 0x0000FF;
+    const Case cases[] = {
+        // s = 1: 240 x 1 from x 55 and y round(141.5) = 142.
+        {240, 1, {{55, 142, first}, {293, 142, first}, {294, 142, last}, {295, 142, background},
+                  {54, 142, background}, {100, 141, background}, {100, 143, background}}},
+        // s = 156 / 255: the 156-unit square of a 1 x 1 picture; the last
+        // pixel lands on its lower right corner.
+        {255, 255, {{97, 64, first}, {251, 218, first}, {252, 219, last}, {253, 219, background},
+                    {252, 220, background}, {96, 64, background}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> pixels;
+        for (int i = 0; i < c.w * c.h; ++i) {
+            const bool isLast = i == c.w * c.h - 1;
+            pixels.insert(pixels.end(), {static_cast<unsigned char>(isLast ? 0 : 255), 0,
+                                         static_cast<unsigned char>(isLast ? 255 : 0), 255});
+        }
+        writePicture(9, c.w, c.h, pixels);
+        ASSERT_EQ(draw({9}), "") << c.w << " x " << c.h;
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(pixel(p.x, p.y), p.colour) << c.w << " x " << c.h << " at " << p.x << "," << p.y;
+    }
+}
+
 TEST_F(ReferenceSheet, TransparentPixelsShowTheBackgroundAndAnyOtherAlphaIsOpaque) {
     writePicture(9, 2, 1, {0, 255, 0, 0, 0, 255, 0, 1});
     EXPECT_EQ(draw({9}), "");
