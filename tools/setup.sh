@@ -24,7 +24,7 @@ PACKAGES=(
     librsvg2-dev libcairo2-dev libfreetype-dev libssl-dev
     clang libclang-rt-14-dev
     xvfb xauth
-    fonts-dejavu-core librsvg2-bin
+    fonts-dejavu-core fonts-dejavu-extra librsvg2-bin
     fluidsynth fluid-soundfont-gm sox espeak-ng
 )
 # What SDL3's own build needs for real video and audio back ends.
