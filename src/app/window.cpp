@@ -5,14 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
-
-#include "data/save_store.h"
 
 namespace zerl {
 
@@ -21,12 +17,6 @@ namespace {
 constexpr int maximumWindowSide = 32768;
 constexpr float resizeBorder = 6;
 constexpr float topResizeBorder = 5;
-
-int renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // The whole text, flushed to the disk before the file is closed.
 bool writeDurably(const std::filesystem::path& path, const std::string& text) {
@@ -67,8 +57,8 @@ void WindowSettings::save(const std::filesystem::path& path) const {
     temporary += ".tmp";
     const std::string line = std::to_string(width) + " " + std::to_string(height) + " " + (maximized ? "1" : "0") + "\n";
     if (!writeDurably(temporary, line)) return;
-    // A failed move leaves the temporary file and the old settings.
-    moveWithRetries(temporary, path, &renameFile, &sleepMs);
+    // One try: a failed move leaves the temporary file and the old settings.
+    ::rename(temporary.c_str(), path.c_str());
 }
 
 WindowSettings parseWindowSettings(std::istream& in) {

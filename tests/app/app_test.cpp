@@ -141,6 +141,34 @@ TEST_F(AppTest, TheBattleRunsTheGameAndEndsInTheFlyOverOrOutcome) {
     EXPECT_EQ(a.screen, ScreenState::Outcome);
 }
 
+TEST_F(AppTest, TheResultWaitsForTheLastCollapse) {
+    App& a = makeApp();
+    a.game.loadScenario(Calverin, 1);
+    int structure = -1;
+    for (size_t i = 0; i < a.game.entities.size() && structure < 0; ++i) {
+        const Entity& e = a.game.entities[i];
+        if (e.isStructure && e.type != Wall) structure = static_cast<int>(i);
+    }
+    ASSERT_GE(structure, 0);
+    struct Case {
+        GameResult result;
+        ScreenState next;
+    };
+    for (const Case& c : {Case{Defeat, ScreenState::Outcome}, Case{Victory, ScreenState::FlyOver}}) {
+        a.screen = ScreenState::Battle;
+        a.game.result = c.result;
+        a.game.shots.clear();
+        Shot collapse;
+        collapse.killEffect = true;
+        collapse.visible = true;
+        collapse.target = structure;
+        a.game.shots.push_back(collapse);  // impact at elapsed 0
+        const int gameTick = a.game.tick;
+        EXPECT_EQ(ticksUntil(a, c.next, 100), 55) << c.result;
+        EXPECT_EQ(a.game.tick, gameTick);  // only the shots ran
+    }
+}
+
 TEST_F(AppTest, RefusedCommandsShowTheirMessage) {
     App& a = makeApp();
     a.screen = ScreenState::Battle;  // no map: the game tick does nothing

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app_fixture.h"
 #include "support/temp_folder.h"
 
 namespace zerl {
@@ -58,6 +61,13 @@ TEST(WindowSettingsTest, FailedWritesAreSilentAndKeepTheOldFile) {
     WindowSettings{}.save({});  // no settings folder
     WindowSettings{}.save(folder.path() / "missing" / "window.ini");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+    // A move that fails leaves the temporary file and what stood there.
+    std::filesystem::create_directories(folder.path() / "blocked" / "window.ini" / "inside");
+    WindowSettings{900, 600, false}.save(folder.path() / "blocked" / "window.ini");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "blocked" / "window.ini"));
+    std::ifstream left(folder.path() / "blocked" / "window.ini.tmp", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(left)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "900 600 0\n");
     const WindowSettings none = readWindowSettings(folder.path() / "absent.ini");
     EXPECT_EQ(none.width, 1280);
     EXPECT_EQ(none.height, 760);
@@ -252,6 +262,70 @@ TEST(WindowChromeTest, FocusLossDropsTheHeldButton) {
     w.respondTo(focus);
     EXPECT_EQ(w.pressedButton, NoCaptionButton);
     EXPECT_EQ(w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, closeX, 20)).result, ChromeConsumed);
+}
+
+// The bar drawn at one unit per pixel on the fixture's 1280 × 720 surface.
+class TitleBarTest : public testing::AppTest {
+protected:
+    SDL_Color pixel(int x, int y) {
+        SDL_FlushRenderer(renderer);
+        SDL_Color c{};
+        SDL_ReadSurfacePixel(surface, x, y, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+    void drawBar(float logicalWidth, bool focused) {
+        Window w;
+        w.renderer = renderer;
+        w.logicalWidth = logicalWidth;
+        w.focused = focused;
+        SDL_SetRenderViewport(renderer, nullptr);
+        SDL_SetRenderScale(renderer, 1, 1);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        w.drawTitleBar(app->graphics);
+    }
+    // Pixels of the title text's colour inside its box.
+    int titleTextPixels() {
+        int count = 0;
+        for (int y = 1; y < 38; ++y) {
+            for (int x = 147; x < 366; ++x) {
+                const SDL_Color c = pixel(x, y);
+                if (std::abs(c.r - 0xF3) < 12 && std::abs(c.g - 0xDB) < 12 && std::abs(c.b - 0xAB) < 12) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(TitleBarTest, TheTitleTextNeedsAWideBar) {
+    makeApp();
+    drawBar(764, true);
+    EXPECT_EQ(titleTextPixels(), 0);
+    drawBar(765, true);
+    EXPECT_GT(titleTextPixels(), 20);
+}
+
+TEST_F(TitleBarTest, AnUnfocusedWindowDimsAllButTheBottomLine) {
+    makeApp();
+    const int xs[] = {200, 450, 800, 1100, 1279};  // clear of the overhanging title art
+    drawBar(1280, true);
+    std::vector<SDL_Color> focused;
+    for (const int y : {0, 20, 38, 39})
+        for (const int x : xs) focused.push_back(pixel(x, y));
+    drawBar(1280, false);
+    size_t i = 0;
+    for (const int y : {0, 20, 38, 39}) {
+        for (const int x : xs) {
+            const SDL_Color was = focused[i++];
+            const SDL_Color now = pixel(x, y);
+            const int before = was.r + was.g + was.b;
+            const int after = now.r + now.g + now.b;
+            if (y == 39)
+                EXPECT_EQ(after, before) << x << "," << y;
+            else
+                EXPECT_LT(after, before) << x << "," << y;
+        }
+    }
 }
 
 // The real window on SDL's dummy video driver: settings restored and fitted.
