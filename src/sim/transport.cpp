@@ -586,6 +586,16 @@ FlightPose Game::transportPose(const TransportMission& m, float subtick) const {
             script = &approachScripts[static_cast<size_t>(row)];
         } else if (m.state == Leave && m.from == dockCell(entities[static_cast<size_t>(m.structure)])) {
             script = &departureScripts[static_cast<size_t>(row)];
+        } else if (m.state == FlyToPickup) {
+            // A carryall sent on from another refinery flies that row's departure,
+            // which ends over this dock.
+            for (int other = 0; other < scriptedDeliveryRows && script == nullptr; ++other) {
+                const ScriptedDelivery& o = scriptedDeliveries[static_cast<size_t>(other)];
+                const Cell otherDock{o.refineryX - shift + 2, o.refineryY - shift + 1};
+                if (departureScripts[static_cast<size_t>(other)].linkedRow == row && o.house == r.house &&
+                    o.mission == r.mission && m.from == otherDock)
+                    script = &departureScripts[static_cast<size_t>(other)];
+            }
         }
         if (script != nullptr && !script->keyframes.empty()) {
             const float first = static_cast<float>(script->keyframes.front().time);

@@ -147,8 +147,9 @@ TEST_P(EveryMission, ComputerRefineriesGetTheirHarvesterByTheirDeliveryRow) {
         EXPECT_EQ(harvester.house, refinery.house);
         if (mission == 1) continue;
 
+        // A refinery without a row gets its first harvester by a plain flight.
         const int row = game.findScriptedDelivery(*m);
-        ASSERT_GE(row, 0) << "no delivery row for this refinery";
+        if (row < 0) continue;
         const ScriptedDelivery& r = scriptedDeliveries[static_cast<size_t>(row)];
         EXPECT_EQ(harvester.spiceLoad, 1);
         EXPECT_EQ(m->from, (Cell{r.startX / 256 - shift, r.startY / 256 - shift}));
@@ -286,7 +287,7 @@ TEST(CampaignMissions, RefineriesOfTheGivenDeliveryRows) {
         Cell refinery;  // map cell
         int row;
     };
-    const Case cases[] = {{2, {24, 29}, 0}, {3, {17, 59}, 1}, {6, {24, 3}, 6}};
+    const Case cases[] = {{2, {24, 29}, 0}, {3, {17, 59}, 1}, {6, {24, 3}, 7}};
     for (const Case& c : cases) {
         const Game game = loaded(Morvathen, c.mission);
         const auto m = std::find_if(game.transports.begin(), game.transports.end(), [&](const TransportMission& t) {
@@ -311,6 +312,67 @@ TEST(CampaignMissions, EveryDeliveryRowBelongsToOneRefinery) {
         }
     }
     for (int row = 0; row < scriptedDeliveryRows; ++row) EXPECT_EQ(used[static_cast<size_t>(row)], 1) << "row " << row;
+}
+
+// Morvathen 3's scripted carryall sets down the harvester of Ilvex's first
+// refinery, banks out over the dunes, fetches the harvester of the second
+// refinery when its hold ends and sets it down on the spice to the west.
+TEST(CampaignMissions, Morvathen3CarryallFetchesTheSecondRefinerysHarvester) {
+    REQUIRE_BUILT_CAMPAIGN();
+    Game game = loaded(Morvathen, 3);
+    const auto refineryAt = [&](Cell cell) {
+        for (size_t i = 0; i < game.entities.size(); ++i) {
+            const Entity& e = game.entities[i];
+            if (e.isStructure && e.type == Refinery && e.cell() == cell) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const int first = refineryAt({17, 59});
+    const int second = refineryAt({20, 61});
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    const auto missionOf = [&](int structure) {
+        return std::find_if(game.transports.begin(), game.transports.end(),
+                            [&](const TransportMission& t) { return t.structure == structure; });
+    };
+    const auto firstMission = missionOf(first);
+    const auto secondMission = missionOf(second);
+    ASSERT_NE(firstMission, game.transports.end());
+    ASSERT_NE(secondMission, game.transports.end());
+    const int secondHarvester = secondMission->carried;
+
+    const auto runTo = [&](int tick) {
+        while (game.tick < tick) game.runTick();
+    };
+    const auto fetching = [&]() {
+        return std::find_if(game.transports.begin(), game.transports.end(),
+                            [&](const TransportMission& t) { return t.carried == secondHarvester; });
+    };
+    runTo(100);
+    auto m = fetching();
+    ASSERT_NE(m, game.transports.end());
+    EXPECT_EQ(m->state, FlyToPickup);
+    EXPECT_EQ(m->to, dockCell(game.entities[static_cast<size_t>(second)]));
+    EXPECT_EQ(game.entities[static_cast<size_t>(secondHarvester)].dockedIn, second);
+
+    runTo(144);
+    m = fetching();
+    ASSERT_NE(m, game.transports.end());
+    const FlightPose bank = game.transportPose(*m, 0);
+    EXPECT_NEAR(bank.x, 23.5f, 1.5f);
+    EXPECT_NEAR(bank.y, 49.5f, 1.5f);
+
+    runTo(240);
+    m = fetching();
+    ASSERT_NE(m, game.transports.end());
+    EXPECT_EQ(m->state, CarryToCell);
+    EXPECT_EQ(m->to, (Cell{13, 54}));
+    EXPECT_TRUE(game.entities[static_cast<size_t>(secondHarvester)].carried);
+
+    runTo(320);
+    const Entity& harvester = game.entities[static_cast<size_t>(secondHarvester)];
+    EXPECT_FALSE(harvester.carried);
+    EXPECT_EQ(harvester.cell(), (Cell{13, 54}));
 }
 
 // --- missions the test runs stage on ----------------------------------------------

@@ -216,7 +216,7 @@ TEST(ScriptedDeliveries, RowsAreFoundByHouseMissionAndRefineryCell) {
     const Case cases[] = {
         {"house 0 mission 2 on a 32-cell map", Morvathen, 2, 32, {24, 29}, true, 0},
         {"house 0 mission 3", Morvathen, 3, 64, {17, 59}, true, 1},
-        {"house 0 mission 6", Morvathen, 6, 64, {24, 3}, true, 6},
+        {"house 0 mission 6", Morvathen, 6, 64, {24, 3}, true, 7},
         {"another mission", Morvathen, 4, 64, {17, 59}, true, -1},
         {"another house played", Calverin, 3, 64, {17, 59}, true, -1},
         {"a refinery built in play", Morvathen, 3, 64, {17, 59}, false, -1},

@@ -351,7 +351,8 @@ class BuiltInTables(unittest.TestCase):
             self.assertEqual(len(scripts[which]), len(wanted), which)
             for index, (row, (link, name, path_index, key)) in enumerate(zip(wanted, scripts[which])):
                 with self.subTest(row=index, path=which):
-                    self.assertEqual((link, name, path_index), (-1, which, index))
+                    wanted_link = row.departure_link if which == "departure" else -1
+                    self.assertEqual((link, name, path_index), (wanted_link, which, index))
                     self.assertEqual(key, getattr(row, which + "_key"))
                     self.assertEqual(paths[(which, index)], getattr(row, which))
 
@@ -443,7 +444,7 @@ BROKEN = [
     ("play/morvathen/mission3.txt", r"^briefing:", "briefing:", "briefing: " + " ".join(["песок"] * 40) + ".",
      None, "lines of at most 66"),
     ("play/morvathen/mission3.txt", r"^record house=Ilvex", "credits=2600", "credits=0", None, "needs credits"),
-    ("play/morvathen/mission3.txt", r"^record house=Ilvex", "limit=10", "limit=9", None, "leaves its factories idle"),
+    ("play/morvathen/mission3.txt", r"^record house=Ilvex", "limit=11", "limit=10", None, "leaves its factories idle"),
     ("play/morvathen/mission3.txt", r"^team house=Ilvex kind=gather class=infantry", "min=2 max=4", "min=5 max=3",
      None, "min <= max"),
     ("play/morvathen/mission3.txt", r"^map$", "map", "mapp", None, "unknown statement"),
@@ -454,7 +455,7 @@ BROKEN = [
     ("play/calverin/mission6.txt", r"^structure house=Calverin type=ConstructionYard",
      "at 3,24", "at 3,24\nstructure house=Calverin type=PowerPlant at 5,24", r"^structure house=Calverin type=PowerPlant",
      "starts without a player PowerPlant"),
-    ("play/built_in_tables.md", r"^\{0, 4, ", "{0, 4, ", "{1, 4, ", None, "expected the row"),
+    ("play/built_in_tables.md", r"^\{0, 4, ", "{0, 4, ", "{1, 4, ", None, "names no computer refinery"),
     ("play/built_in_tables.md", r"^row 0 approach", "{0, ", "{1, ", None, "starts at frame 0"),
     ("campaign_map/regions.txt", r"^level  3 ", "BBPNRBGGRR", "BBPNRBGGRX", None, "an owner word"),
     ("campaign_map/regions.txt", r"^level  2 ", "BBPNRBGGGR", "BBPNNBGGGR", None, "conquers no sector"),

@@ -1,8 +1,8 @@
 """The harvester deliveries that the game keeps in its own code, written down
 in content/play/built_in_tables.md so that the maps and the code agree.
 
-The file holds two fenced blocks. `deliveries` has one row per computer
-refinery of missions 2..9:
+The file holds two fenced blocks. `deliveries` has a row for the computer
+refineries of missions 2..9, in house, mission and map order:
 
     {house, mission, refinery x, y, start x, y, t0, t1, t2, t3, t4, t5, drop x, y},
 
@@ -11,7 +11,12 @@ refinery) and the second (the departure), each a list of keyframes
 {time, x, y, angle, flag}:
 
     row <n> approach key <k>: {t, x, y, a, f}, ...
-    row <n> departure key <k>: {t, x, y, a, f}, ...
+    row <n> departure key <k> [link <r>]: {t, x, y, a, f}, ...
+
+A departure that links to row r flies on to fetch the harvester of row r's
+refinery, a refinery of the same map, and ends over its dock. A computer
+refinery may go without a row; its first harvester then comes by a plain
+carryall flight.
 
 Cells, points and keyframes are in the frame of a 64-cell map (points and
 keyframes in 1/256 cell); a 32-cell map lies centred in it.
@@ -40,6 +45,7 @@ class Delivery:
     approach_key: int = -1
     departure: list = field(default_factory=list)
     departure_key: int = -1
+    departure_link: int = -1
 
     @property
     def house(self):
@@ -112,12 +118,19 @@ def read(path):
         body = re.sub(r"//.*$", "", line).strip()
         if not body:
             continue
-        match = re.fullmatch(r"row\s+(\d+)\s+(approach|departure)\s+key\s+(\d+)\s*:\s*(.*)", body)
+        match = re.fullmatch(r"row\s+(\d+)\s+(approach|departure)\s+key\s+(\d+)(?:\s+link\s+(\d+))?\s*:\s*(.*)",
+                             body)
         if not match:
-            raise SourceError(path, number, "write: row <n> approach|departure key <k>: {t, x, y, a, f}, ...")
-        index, which, key, frames = int(match.group(1)), match.group(2), int(match.group(3)), match.group(4)
+            raise SourceError(path, number,
+                              "write: row <n> approach|departure key <k> [link <r>]: {t, x, y, a, f}, ...")
+        index, which, key, frames = int(match.group(1)), match.group(2), int(match.group(3)), match.group(5)
+        link = int(match.group(4)) if match.group(4) is not None else -1
         if index >= len(rows):
             raise SourceError(path, number, f"row {index} has no delivery")
+        if link >= 0 and which != "departure":
+            raise SourceError(path, number, "only a departure links to another row")
+        if link == index or link >= len(rows):
+            raise SourceError(path, number, f"row {index} cannot link to row {link}")
         keyframes = [tuple(_numbers(k)) for k in re.findall(r"\{[^}]*\}", frames)]
         if not keyframes or any(len(k) != 5 for k in keyframes):
             raise SourceError(path, number, "a keyframe is {time, x, y, angle, flag}")
@@ -126,12 +139,24 @@ def read(path):
             raise SourceError(path, number, f"row {index} has a second {which}")
         setattr(row, which, keyframes)
         setattr(row, which + "_key", key)
+        if which == "departure":
+            row.departure_link = link
         if key >= len(keyframes):
             raise SourceError(path, number, "the key keyframe lies beyond the last")
         _check_path(path, number, row, which, keyframes)
     for index, row in enumerate(rows):
         if not row.approach or not row.departure:
             raise SourceError(path, row.line, f"row {index} needs an approach and a departure flight")
+        if row.departure_link >= 0:
+            target = rows[row.departure_link]
+            if (target.house, target.mission) != (row.house, row.mission):
+                raise SourceError(path, row.line, f"row {index} links to a refinery of another map")
+            if (row.departure[-1][1], row.departure[-1][2]) != _dock_point(target):
+                raise SourceError(path, row.line, f"row {index}'s departure ends over the dock of row "
+                                                  f"{row.departure_link}, {_dock_point(target)}")
+            if row.departure[-1][0] != target.times[4]:
+                raise SourceError(path, row.line, f"row {index}'s departure reaches the linked dock when that "
+                                                  f"harvester's hold ends, frame {target.times[4]}")
     return rows
 
 
@@ -180,15 +205,21 @@ def check(path, rows, scenarios):
         for e in scenario.structures:
             if e.type == 12 and e.house != scenario.house:
                 expected.append((scenario, (scenario.house, scenario.mission, e.x + shift, e.y + shift)))
-    if len(expected) != len(rows):
-        raise SourceError(path, 0, f"the maps hold {len(expected)} computer refineries in missions 2..9 "
-                                   f"and the table {len(rows)} rows; they must match one to one")
     if len(rows[0].approach) != ROW0_APPROACH_KEYFRAMES or rows[0].approach_key != ROW0_APPROACH_KEYFRAMES - 1:
         raise SourceError(path, rows[0].line, "row 0's approach has 31 keyframes with key 30")
-    for row, (scenario, key) in zip(rows, expected):
-        if row.values[:4] != key:
-            raise SourceError(path, row.line, f"expected the row of house {key[0]}, mission {key[1]}, "
-                                              f"refinery {key[2]},{key[3]} (see {scenario.path.name})")
+    # The rows follow the maps' computer refineries in order; a refinery may
+    # go without one.
+    matched = []
+    remaining = iter(expected)
+    for row in rows:
+        for scenario, key in remaining:
+            if row.values[:4] == key:
+                matched.append((row, (scenario, key)))
+                break
+        else:
+            raise SourceError(path, row.line, f"row {row.values[:4]} names no computer refinery of the maps, "
+                                              "or stands out of house, mission and map order")
+    for row, (scenario, key) in matched:
         if key in fixed and row.values != fixed[key]:
             raise SourceError(path, row.line, f"this row is fixed as {fixed[key]}")
         t = row.times
