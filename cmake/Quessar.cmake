@@ -14,7 +14,13 @@ endif()
 
 if(QUESSAR_SANITIZE)
     set(QUESSAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    add_compile_options(${QUESSAR_SANITIZER_FLAGS})
+    # -O1 keeps the instrumented game under the release store's 32 MiB for one
+    # executable and the instrumented tests quick; the build keeps its
+    # debug information and assertions.
+    add_compile_options(${QUESSAR_SANITIZER_FLAGS} -O1)
+    # The instrumented, optimised standard library trips g++'s flow analysis
+    # into false warnings about uninitialised members.
+    list(APPEND QUESSAR_WARNINGS -Wno-maybe-uninitialized)
     add_link_options(${QUESSAR_SANITIZER_FLAGS})
 endif()
 

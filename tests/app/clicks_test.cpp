@@ -458,7 +458,7 @@ TEST_F(ClicksTest, AMovingUnitIsHitWhereItIsDrawn) {
     EXPECT_EQ(a.cellAtScreen(under.x, under.y), (Cell{16, 10}));
     // Fogged cells hide what moves on them.
     a.game.explored.assign(a.game.explored.size(), 0);
-    e.stepCountdown = 4;
+    a.game.entities[static_cast<size_t>(tank)].stepCountdown = 4;  // the list has grown since e was taken
     EXPECT_EQ(a.cellAtScreen(drawn.x, drawn.y), (Cell{13, 8}));
 }
 
