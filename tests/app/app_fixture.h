@@ -7,6 +7,7 @@
 #include <SDL3/SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +55,13 @@ struct CountingOutput {
         return out;
     }
 };
+
+// The 0xRRGGBB of a pixel of the App's canvas.
+inline uint32_t pixelAt(SDL_Surface* surface, int x, int y) {
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+}
 
 class AppTest : public ::testing::Test {
 protected:

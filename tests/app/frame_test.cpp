@@ -13,11 +13,7 @@ namespace {
 using testing::AppTest;
 
 // The surface pixel's red, green and blue.
-uint32_t pixelAt(SDL_Surface* surface, int x, int y) {
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-}
+using testing::pixelAt;
 
 TEST_F(AppTest, TheToastIsDrawnUntilItExpires) {
     App& a = makeApp();

@@ -241,11 +241,7 @@ TEST(HudGeometry, ThePointerCellFollowsTheCameraAndZoom) {
     }
 }
 
-uint32_t pixelAt(SDL_Surface* surface, int x, int y) {
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-}
+using testing::pixelAt;
 
 // The first mission of the blue house on the battle screen.
 class BattleScreenTest : public AppTest {

@@ -19,11 +19,7 @@ protected:
     }
 };
 
-uint32_t pixelAt(SDL_Surface* surface, int x, int y) {
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-}
+using testing::pixelAt;
 
 TEST(MentorKeysTest, KeysByScreenAndText) {
     struct Case {

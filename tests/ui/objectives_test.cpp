@@ -79,11 +79,7 @@ TEST(ObjectivesQuota, TheBarIsClampedToTheTrack) {
     EXPECT_EQ(objectivesHouseName(Mercenaries), "НАЁМНИКИ");
 }
 
-uint32_t pixelAt(SDL_Surface* surface, int x, int y) {
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-}
+using testing::pixelAt;
 
 int pixelsOf(SDL_Surface* surface, const SDL_FRect& box, uint32_t rgb) {
     int count = 0;

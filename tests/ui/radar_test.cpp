@@ -193,11 +193,7 @@ TEST_F(RadarMarksTest, DeadCarriedDockedAndSlabsAreNotMarked) {
 }
 
 // Pixels of the App's radar on the software renderer.
-uint32_t pixelAt(SDL_Surface* surface, int x, int y) {
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-}
+using testing::pixelAt;
 
 // Blending rounds either way: each channel within 2 of the expected.
 ::testing::AssertionResult near(uint32_t actual, uint32_t expected) {
