@@ -1,14 +1,12 @@
 #include "app/window.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "data/save_store.h"
 
 namespace zerl {
 
@@ -17,29 +15,6 @@ namespace {
 constexpr int maximumWindowSide = 32768;
 constexpr float resizeBorder = 6;
 constexpr float topResizeBorder = 5;
-
-// The whole text, flushed to the disk before the file is closed.
-bool writeDurably(const std::filesystem::path& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    const char* data = text.data();
-    size_t size = text.size();
-    while (ok && size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno != EINTR) ok = false;
-            continue;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    while (ok && ::fsync(fd) != 0) {
-        if (errno != EINTR) ok = false;
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
 
 int fitSide(int fitted, int usable, int minimum) {
     if (fitted > usable) return usable;
@@ -56,7 +31,7 @@ void WindowSettings::save(const std::filesystem::path& path) const {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     const std::string line = std::to_string(width) + " " + std::to_string(height) + " " + (maximized ? "1" : "0") + "\n";
-    if (!writeDurably(temporary, line)) return;
+    if (!writeFileSynced(temporary, {line})) return;
     // One try: a failed move leaves the temporary file and the old settings.
     ::rename(temporary.c_str(), path.c_str());
 }

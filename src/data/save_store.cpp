@@ -36,32 +36,12 @@ void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::millis
 
 bool isHeldError(int error) { return error == EACCES || error == EBUSY || error == ETXTBSY; }
 
-// Writes the checksum and the payload and flushes them to the disk before the
-// file is closed, so the move that follows never exposes a torn file.
+// The checksum and the payload, flushed to the disk before the file is
+// closed, so the move that follows never exposes a torn file.
 void writeDurably(const std::filesystem::path& path, uint32_t checksum, const std::string& payload) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throwSaveError();
-    bool ok = true;
-    const auto writeAll = [&](const char* data, size_t size) {
-        while (ok && size > 0) {
-            const ssize_t written = ::write(fd, data, size);
-            if (written < 0) {
-                if (errno != EINTR) ok = false;
-                continue;
-            }
-            data += written;
-            size -= static_cast<size_t>(written);
-        }
-    };
     const char header[checksumBytes] = {static_cast<char>(checksum), static_cast<char>(checksum >> 8),
                                         static_cast<char>(checksum >> 16), static_cast<char>(checksum >> 24)};
-    writeAll(header, checksumBytes);
-    writeAll(payload.data(), payload.size());
-    while (ok && ::fsync(fd) != 0) {
-        if (errno != EINTR) ok = false;
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) throwSaveError();
+    if (!writeFileSynced(path, {std::string_view(header, checksumBytes), payload})) throwSaveError();
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
@@ -148,6 +128,30 @@ uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader lo
     game.validate(view);
     fixUpLoadedGame(game);
     return timestampMs;
+}
+
+bool writeFileSynced(const std::filesystem::path& path, std::initializer_list<std::string_view> parts) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::string_view part : parts) {
+        const char* data = part.data();
+        size_t size = part.size();
+        while (ok && size > 0) {
+            const ssize_t written = ::write(fd, data, size);
+            if (written < 0) {
+                if (errno != EINTR) ok = false;
+                continue;
+            }
+            data += written;
+            size -= static_cast<size_t>(written);
+        }
+    }
+    while (ok && ::fsync(fd) != 0) {
+        if (errno != EINTR) ok = false;
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
 }
 
 bool moveWithRetries(const std::filesystem::path& from, const std::filesystem::path& to, FileMover mover, Sleeper sleep) {

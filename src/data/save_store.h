@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -75,5 +76,9 @@ uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader lo
 using FileMover = int (*)(const std::filesystem::path& from, const std::filesystem::path& to);
 using Sleeper = void (*)(int milliseconds);
 bool moveWithRetries(const std::filesystem::path& from, const std::filesystem::path& to, FileMover mover, Sleeper sleep);
+
+// Writes the parts one after another into the file (created or truncated) and
+// flushes them to the disk before closing it; false on any failure.
+bool writeFileSynced(const std::filesystem::path& path, std::initializer_list<std::string_view> parts);
 
 }  // namespace zerl

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,25 @@ inline uint32_t pixelAt(SDL_Surface* surface, int x, int y) {
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
     return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+}
+
+// The 0xRRGGBB of a canvas pixel, after everything drawn so far.
+inline uint32_t canvasPixel(SDL_Renderer* renderer, int x, int y) {
+    const SDL_Rect one{x, y, 1, 1};
+    SDL_Surface* shot = SDL_RenderReadPixels(renderer, &one);
+    if (!shot) return 0xDEAD;
+    const uint32_t rgb = pixelAt(shot, 0, 0);
+    SDL_DestroySurface(shot);
+    return rgb;
+}
+
+// Every channel within the tolerance.
+inline bool near(uint32_t got, uint32_t want, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
+        if (std::abs(d) > tolerance) return false;
+    }
+    return true;
 }
 
 class AppTest : public ::testing::Test {

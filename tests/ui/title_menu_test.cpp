@@ -37,22 +37,9 @@ TEST(TitleMenu, KeysAreCentredOnTheCanvas) {
     EXPECT_EQ(titleMenuKeyCount(true), 6);
 }
 
-uint32_t canvasPixel(SDL_Renderer* renderer, int x, int y) {
-    const SDL_Rect one{x, y, 1, 1};
-    SDL_Surface* shot = SDL_RenderReadPixels(renderer, &one);
-    if (!shot) return 0xDEAD;
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_ReadSurfacePixel(shot, 0, 0, &r, &g, &b, &a);
-    SDL_DestroySurface(shot);
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-}
+using testing::canvasPixel;
 
-int channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
-bool near(uint32_t got, uint32_t want, int tolerance) {
-    for (int shift = 0; shift <= 16; shift += 8)
-        if (std::abs(channel(got, shift) - channel(want, shift)) > tolerance) return false;
-    return true;
-}
+using testing::near;
 
 // Keycap surfaces at mid height: Primary gold, Hover brown, Normal slate, Dark near black.
 enum class Surface { None, Primary, Hover, Normal, Dark };

@@ -159,24 +159,9 @@ TEST(ButtonLook, TopBarButtonsFitTheirLabel) {
     }
 }
 
-// The canvas pixel's 0xRRGGBB, after everything drawn so far.
-uint32_t canvasPixel(SDL_Renderer* renderer, int x, int y) {
-    const SDL_Rect one{x, y, 1, 1};
-    SDL_Surface* shot = SDL_RenderReadPixels(renderer, &one);
-    if (!shot) return 0xDEAD;
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_ReadSurfacePixel(shot, 0, 0, &r, &g, &b, &a);
-    SDL_DestroySurface(shot);
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-}
+using testing::canvasPixel;
 
-bool near(uint32_t got, uint32_t want, int tolerance) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
-        if (std::abs(d) > tolerance) return false;
-    }
-    return true;
-}
+using testing::near;
 
 // The keycap surface's middle colour by the style drawn.
 uint32_t keycapSurface(KeycapStyle style) {
