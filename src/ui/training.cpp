@@ -291,7 +291,12 @@ DemoPointer demoPointer(LessonKind lesson, int k) {
                 case 7: return still({680, 360}, 1, 48);
                 case 8: return move({680, 360}, {520, 280}, 114);
                 case 9: return still({520, 280}, 1, 28);
-                case 10: return still({520, 280}, 1, 40);
+                case 10: {
+                    // Selected by the click, then held on its post by the key.
+                    DemoPointer p = still({520, 280}, 1, 20);
+                    p.keyTick = 65;
+                    return p;
+                }
                 default: return {};
             }
         default:
@@ -434,8 +439,11 @@ LessonScene stageLessonScene(Training& training, int k) {
                 tk.facing = facingTowards(tk, 6, 2);
                 tk.target = jeep;
                 if (t >= 35) tk.lastShotTick = game.tick - (t - 35);
+                // Chosen as the target at the click: it blinks.
+                if (jeep >= 0) game.entities[static_cast<size_t>(jeep)].targetedAt = game.tick - (t - scene.pointer.clickTick);
             }
             if (k == 9) scriptDemoMove(tk, 6, 3, 60, 28, t);
+            if (k == 10 && scene.pointer.keyTick >= 0 && t >= scene.pointer.keyTick) game.toggleHold();
             break;
         }
         default:
@@ -475,13 +483,16 @@ void drawLessonScene(Training& training, Graphics& graphics, int k, const Traini
     if (!scene.pointer.shown) return;
     const SDL_FPoint at = scene.at;
     graphics.drawArt("mouse", {at.x, at.y, 30, 39}, 1);
-    const int click = scene.pointer.clickTick;
-    if (click >= 0 && t >= click && t < click + 45) {
-        const bool pressed = t < click + 17;
-        const SDL_FRect badge{at.x + 32, at.y + 13, 68, 33};
-        graphics.drawKeycap(badge, pressed ? KeycapStyle::Primary : KeycapStyle::Dark);
-        graphics.drawText(scene.pointer.rightClick ? "ПКМ" : "ЛКМ", badge, 15, pressed ? 0x2D1D0F : goldText, 0.5f, false);
-    }
+    // The button or key pressed, beside the pointer for 45 ticks.
+    const auto badge = [&graphics, at, t](int since, const char* label) {
+        if (since < 0 || t < since || t >= since + 45) return;
+        const bool pressed = t < since + 17;
+        const SDL_FRect rect{at.x + 32, at.y + 13, 68, 33};
+        graphics.drawKeycap(rect, pressed ? KeycapStyle::Primary : KeycapStyle::Dark);
+        graphics.drawText(label, rect, 15, pressed ? 0x2D1D0F : goldText, 0.5f, false);
+    };
+    badge(scene.pointer.clickTick, scene.pointer.rightClick ? "ПКМ" : "ЛКМ");
+    badge(scene.pointer.keyTick, "R");
 }
 
 float Training::pulse() const { return 0.5f + 0.5f * std::sin(0.18f * static_cast<float>(stepTicks)); }

@@ -75,6 +75,7 @@ struct DemoPointer {
     int span = 1;
     int clickTick = -1;  // -1: no click
     bool rightClick = false;
+    int keyTick = -1;  // the hold key R pressed at this tick, -1 none
     // A further straight move by (driftX, driftY) over ticks driftStart..driftEnd.
     float driftX = 0;
     float driftY = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -335,6 +337,174 @@ TEST_F(CombatEffectsTest, TheSameMomentDrawsTheSamePixels) {
     draw(game, 0.2f);
     EXPECT_NE(snapshot(), first) << "the tick fraction moves the picture";
     EXPECT_TRUE(static_cast<const GameState&>(game) == copy);
+}
+
+
+// ---- The palace missile's impact
+
+class PalaceMissileTest : public CombatEffectsTest {
+protected:
+    static constexpr uint32_t trailsArgb = 0xFF20C040;
+    static constexpr uint32_t impactsArgb = 0xFFFF2020;
+
+    PalaceMissileTest() {
+        // One colour per sheet, so that each layer can be told apart.
+        folder.asset("trails.png", testing::solidPng(64, 64, trailsArgb));
+        folder.asset("impacts.png", testing::solidPng(64, 64, impactsArgb));
+        folder.asset("muzzles.png", testing::solidPng(64, 64, 0xFF2020FF));
+        folder.asset("missiles.png", testing::solidPng(64, 64, 0xFFA020F0));
+        folder.asset("glow.svg", testing::solidSvg(8, 8, "#ffffff"));
+        palace = testing::placeStructure(game, Morvathen, Palace, 1, 2);
+    }
+
+    // From the palace to (10.5, 6.5) in 20 ticks; age ticks past its impact.
+    Shot missile(float age, float& alpha) const {
+        Shot s;
+        s.kind = PalaceMissile;
+        s.shooter = palace;
+        s.target = -1;
+        s.fromX = 2.5f;
+        s.fromY = 6.5f;
+        s.toX = 10.5f;
+        s.toY = 6.5f;
+        s.facing = 64;
+        s.duration = 20;
+        s.elapsed = 20 + static_cast<int>(std::floor(age));
+        s.visible = true;
+        alpha = age - std::floor(age);
+        return s;
+    }
+    // Trail points one tick apart on the way, newest first.
+    static void addTrail(Shot& s) {
+        s.trailCount = 5;
+        for (int i = 0; i < 5; ++i) {
+            const float t = static_cast<float>(s.duration - 1 - i);
+            s.trail[static_cast<size_t>(i)] = {s.fromX + (s.toX - s.fromX) * t / static_cast<float>(s.duration), s.toY, t};
+        }
+    }
+
+    int palace = -1;
+};
+
+TEST_F(PalaceMissileTest, ItsImpactIsOnlyAFlashWhateverItHit) {
+    const int plant = testing::placeStructure(game, Ilvex, PowerPlant, 9, 5);  // under the end point
+    const int soldier = testing::placeUnit(game, Ilvex, Soldier, 10, 6);
+    struct Case {
+        const char* name;
+        int target;
+        bool kill;
+        bool revealed;
+    };
+    const Case cases[] = {
+        {"open ground", -1, false, true},
+        {"a structure destroyed", plant, true, true},
+        {"a soldier killed", soldier, true, true},
+        {"a structure hit", plant, false, true},
+        {"an end under fog", -1, false, false},
+    };
+    for (const Case& c : cases) {
+        for (float age : {0.0f, 0.5f, 1.5f}) {
+            float alpha = 0;
+            Shot s = missile(age, alpha);
+            s.target = c.target;
+            s.killEffect = c.kill;
+            game.entities[size_t(plant)].hp = c.kill && c.target == plant ? 0 : 500;
+            game.entities[size_t(soldier)].hp = c.kill && c.target == soldier ? 0 : 50;
+            game.reveal = c.revealed;
+            game.shots = {s};
+            draw(game, alpha);
+            // A square "glow" of (age + 1.9) tiles on the end point, at
+            // alpha 1 - age / 2, tinted 0xffffbd; nothing else anywhere.
+            const float half = (age + 1.9f) * 64 / 2;
+            const int expectedAlpha = static_cast<int>((1 - 0.5f * age) * 255);
+            int inside = 0, wrong = 0, outside = 0;
+            for (int y = 0; y < 720; y += 2) {
+                for (int x = 0; x < 1280; x += 2) {
+                    const uint32_t p = target.pixel(x, y);
+                    const float dx = std::abs(static_cast<float>(x) + 0.5f - 10.5f * 64);
+                    const float dy = std::abs(static_cast<float>(y) + 0.5f - 6.5f * 64);
+                    if (dx < half - 2 && dy < half - 2) {
+                        ++inside;
+                        const int a = static_cast<int>(testing::alphaOf(p));
+                        const int r = static_cast<int>((p >> 16) & 255);
+                        const int b = static_cast<int>(p & 255);
+                        if (std::abs(a - expectedAlpha) > 3 || std::abs(r - a) > 3 || std::abs(b - a * 189 / 255) > 3) ++wrong;
+                    } else if (dx > half + 2 || dy > half + 2) {
+                        outside += testing::alphaOf(p) != 0 ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_GT(inside, 100) << c.name << " at " << age;
+            EXPECT_EQ(wrong, 0) << c.name << " at " << age;
+            EXPECT_EQ(outside, 0) << c.name << " at " << age;
+        }
+    }
+    // Any other missile that destroys the structure blows it up.
+    float alpha = 0;
+    Shot other = missile(0.5f, alpha);
+    other.kind = Missile;
+    other.target = plant;
+    other.killEffect = true;
+    game.entities[size_t(plant)].hp = 0;
+    game.reveal = true;
+    game.shots = {other};
+    draw(game, alpha);
+    EXPECT_GT(drawnIn(6 * 64, 2 * 64, 8 * 64, 8 * 64) - drawnIn(9 * 64, 5 * 64, 2 * 64, 2 * 64), 0);
+}
+
+TEST_F(PalaceMissileTest, TheFlashIsGoneAfterTwoTicks) {
+    for (float age : {2.0f, 2.5f, 6.0f, 30.0f}) {
+        float alpha = 0;
+        game.shots = {missile(age, alpha)};
+        draw(game, alpha);
+        EXPECT_EQ(drawnIn(0, 0, 1280, 720), 0) << age;
+    }
+}
+
+TEST_F(PalaceMissileTest, ItsTrailFadesForFiveAndAHalfTicksAfterTheImpact) {
+    struct Look {
+        uint32_t strongest = 0;  // alpha of the strongest trail pixel
+        int drawn = 0;
+        int foreign = 0;  // clearly drawn pixels that are not the trail's
+    };
+    const auto look = [this](float age) {
+        float alpha = 0;
+        Shot s = missile(age, alpha);
+        addTrail(s);
+        game.shots = {s};
+        draw(game, alpha);
+        Look seen;
+        for (int y = 0; y < 720; y += 2) {
+            for (int x = 0; x < 1280; x += 2) {
+                const uint32_t p = target.pixel(x, y);
+                const uint32_t a = testing::alphaOf(p);
+                if (a == 0) continue;
+                ++seen.drawn;
+                if (a < 16) continue;  // too faint to tell its colour
+                // Trail puffs are the green sheet's; the flash is a pale square.
+                const uint32_t r = (p >> 16) & 255;
+                const uint32_t g = (p >> 8) & 255;
+                if (g > r && g > (p & 255)) {
+                    seen.strongest = std::max(seen.strongest, a);
+                } else {
+                    ++seen.foreign;
+                }
+            }
+        }
+        return seen;
+    };
+    // While the flash shows, the older part of the trail is still there.
+    EXPECT_GT(look(0.5f).strongest, 0u);
+    uint32_t before = 256;
+    for (float age : {2.0f, 3.0f, 4.0f, 4.8f}) {
+        const Look seen = look(age);
+        EXPECT_GT(seen.strongest, 0u) << age;
+        EXPECT_LT(seen.strongest, before) << age;
+        EXPECT_EQ(seen.foreign, 0) << age;
+        before = seen.strongest;
+    }
+    EXPECT_GT(look(5.2f).drawn, 0);
+    for (float age : {5.4f, 5.7f, 8.0f}) EXPECT_EQ(look(age).drawn, 0) << age;
 }
 
 }  // namespace

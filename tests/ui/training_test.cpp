@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/app_fixture.h"
 
@@ -311,6 +312,112 @@ TEST_F(TrainingSceneTest, TheTankAttacksTheJeepAndMovesOn) {
     at(66, 0);
     EXPECT_EQ(g.entities[2].cell(), (Cell{7, 3}));
     EXPECT_EQ(g.entities[2].stepCountdown, 0);
+}
+
+TEST_F(TrainingSceneTest, TheAttackClickChoosesTheJeepAsTheTarget) {
+    const Game& g = training->game;
+    const auto jeep = [&g]() -> const Entity* {
+        for (const Entity& e : g.entities) {
+            if (!e.isStructure && e.type == Jeep) return &e;
+        }
+        return nullptr;
+    };
+    const int click = at(60, 0).pointer.clickTick;
+    ASSERT_GE(click, 0);
+    at(60, click - 1);
+    ASSERT_NE(jeep(), nullptr);
+    EXPECT_FALSE(jeep()->targetFlashOn(g.tick, 0));
+    // From the click on the jeep keeps the moment it was chosen, as the order
+    // leaves it, whatever page tick the scene is rebuilt at.
+    for (int t = click; t < 81; t += 7) {
+        at(60, t);
+        ASSERT_NE(jeep(), nullptr) << t;
+        EXPECT_DOUBLE_EQ(jeep()->targetedAt, 200.0 + click) << t;
+    }
+    at(60, click);
+    EXPECT_TRUE(jeep()->targetFlashOn(g.tick, 0));
+    // The three blinks are over 6 ticks after the choice (15 frames of 50 Hz),
+    // before the tank's shot leaves at tick 35.
+    EXPECT_LE(click + 6, 35);
+}
+
+TEST_F(TrainingSceneTest, TheDefencePageSelectsTheTankThenHoldsIt) {
+    const Game& g = training->game;
+    const DemoPointer pointer = at(66, 0).pointer;
+    ASSERT_GE(pointer.clickTick, 0);
+    ASSERT_GT(pointer.keyTick, pointer.clickTick);
+    EXPECT_LT(pointer.keyTick + 45, pageTicks(66));  // the key's badge runs out on the page
+    const auto tank = [&g]() -> const Entity& { return g.entities[2]; };
+    at(66, pointer.clickTick - 1);
+    EXPECT_EQ(g.selected, -1);
+    at(66, pointer.keyTick - 1);
+    EXPECT_EQ(g.selected, 2);
+    EXPECT_FALSE(tank().holding);
+    for (int t : {pointer.keyTick, pointer.keyTick + 30, pageTicks(66) - 1}) {
+        at(66, t);
+        EXPECT_EQ(tank().type, HeavyTank);
+        EXPECT_TRUE(tank().holding) << t;
+        EXPECT_EQ(g.selected, 2) << t;  // the hold keeps the selection
+        EXPECT_EQ(tank().cell(), (Cell{7, 3}));
+    }
+    // No other page gives the hold order.
+    for (int step = firstStepOfLesson(ConstructionLesson); step < 66; ++step)
+        EXPECT_LT(demoPointer(lessonOfStep(step), step - firstStepOfLesson(lessonOfStep(step))).keyTick, 0) << step;
+}
+
+TEST_F(TrainingScreenTest, TheJeepBlinksOutAtTheClickAndThreeTicksLater) {
+    App& a = makeApp();
+    a.screen = ScreenState::Training;
+    a.training.selectStep(60);
+    // Camera (9, 4.85) at 80 units a cell puts cell (x, y) at (80 x - 80, 80 y):
+    // the jeep's 40-unit sprite is centred on cell (6, 2), clear of the
+    // pointer drawn from (440, 200).
+    const auto jeepPixels = [&](int t) {
+        a.training.stepTicks = t;
+        a.draw(0, nullptr);
+        std::vector<uint32_t> pixels;
+        for (int y = 184; y < 198; y += 2) {
+            for (int x = 424; x < 438; x += 2) pixels.push_back(pixelAt(surface, x, y));
+        }
+        return pixels;
+    };
+    const int click = demoPointer(AttackDefenceLesson, 4).clickTick;
+    // After the click the order has taken the selection, so the cursor no
+    // longer aims; a tick after it the jeep shows.
+    const auto shown = jeepPixels(click + 1);
+    // Blinks fall where the chosen moment's 50 Hz frame count is 0, 7 or 14;
+    // whole ticks meet the first two.
+    struct Case {
+        int after;
+        bool blinked;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, false}, Case{3, true}, Case{4, false}, Case{6, false}, Case{20, false}}) {
+        EXPECT_EQ(jeepPixels(click + c.after) != shown, c.blinked) << c.after;
+    }
+}
+
+TEST_F(TrainingScreenTest, TheDefencePageShowsTheHoldKeyPressed) {
+    App& a = makeApp();
+    a.screen = ScreenState::Training;
+    a.training.selectStep(66);
+    const DemoPointer pointer = demoPointer(AttackDefenceLesson, 10);
+    const SDL_FPoint at = demoPointerAt(pointer, pointer.keyTick);
+    // Inside the badge beside the pointer, left of its label and clear of the
+    // selected tank's brackets.
+    const int x = static_cast<int>(at.x) + 32 + 12;
+    const int y = static_cast<int>(at.y) + 13 + 16;
+    const auto badge = [&](int t) {
+        a.training.stepTicks = t;
+        a.draw(0, nullptr);
+        return pixelAt(surface, x, y);
+    };
+    const auto orange = [](uint32_t rgb) { return (rgb >> 16) > 0xB0 && (rgb & 0xFF) < 0x90; };
+    const auto dark = [](uint32_t rgb) { return (rgb >> 16) < 0x40 && ((rgb >> 8) & 0xFF) < 0x40 && (rgb & 0xFF) < 0x48; };
+    EXPECT_TRUE(dark(badge(pointer.keyTick - 1)));   // the click's badge, let go
+    EXPECT_TRUE(orange(badge(pointer.keyTick)));     // the key pressed
+    EXPECT_TRUE(orange(badge(pointer.keyTick + 16)));
+    EXPECT_TRUE(dark(badge(pointer.keyTick + 17)));  // let go
+    EXPECT_EQ(badge(pointer.keyTick + 45), badge(pointer.clickTick - 1));  // gone
 }
 
 TEST_F(TrainingScreenTest, TheTrainingPageShowsItsProgress) {
