@@ -133,7 +133,7 @@ void App::draw(float alpha, uint64_t* presentTime) {
             if (!quitPromptOpen) drawConfirmDialog();
             break;
         case ScreenState::Training:
-            training.draw(graphics, trainingConsoleCallback());
+            training.draw(graphics, trainingConsoleCallback(), alpha);
             drawTrainingKeys();
             break;
         case ScreenState::ZoomIn:

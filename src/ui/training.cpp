@@ -464,11 +464,11 @@ LessonScene stageLessonScene(Training& training, int k) {
     return scene;
 }
 
-void drawLessonScene(Training& training, Graphics& graphics, int k, const TrainingConsole& console) {
+void drawLessonScene(Training& training, Graphics& graphics, int k, const TrainingConsole& console, float alpha) {
     const LessonScene scene = stageLessonScene(training, k);
     const Game& game = training.game;
     const int t = training.stepTicks;
-    graphics.drawBattlefield(game, trainingCameraX, trainingCameraY, trainingZoom, scene.hover, 0, 720, {-1, -1});
+    graphics.drawBattlefield(game, trainingCameraX, trainingCameraY, trainingZoom, scene.hover, alpha, 720, {-1, -1});
     if (training.builtLesson == AttackDefenceLesson && k == 4) {
         if (t >= 35 && t < 81) {
             const float f = static_cast<float>(t - 35) / 46;
@@ -516,7 +516,7 @@ void Training::drawCallout(Graphics& graphics, float cx, float cy, float w, floa
     for (int i = 0; i < 10; ++i) bar(static_cast<float>(20 - 2 * i), 1.4f, static_cast<float>(13 + i), calloutLight);
 }
 
-void Training::draw(Graphics& graphics, const TrainingConsole& console) {
+void Training::draw(Graphics& graphics, const TrainingConsole& console, float alpha) {
     const TutorialStep& row = tutorialStep(step);
     const LessonKind lesson = lessonOfStep(step);
     if (builtLesson != lesson) buildWorld(lesson);
@@ -530,7 +530,7 @@ void Training::draw(Graphics& graphics, const TrainingConsole& console) {
         graphics.drawBattlefield(game, trainingCameraX, trainingCameraY, trainingZoom, noCell, 0, 720, {-1, -1});
         graphics.fillRect({0, 0, 1280, 720}, 0x150909, 31);
     } else {
-        drawLessonScene(*this, graphics, k, console);
+        drawLessonScene(*this, graphics, k, console, paused ? 0 : alpha);
     }
 
     if (lesson == TerrainLesson && k > 0) {

@@ -120,7 +120,9 @@ struct Training {
     void buildWorld(LessonKind lesson);
     // The bobbing of callout arrows, 0..1.
     float pulse() const;
-    void draw(Graphics& graphics, const TrainingConsole& console);
+    // The scenes of the last three lessons move on between ticks by alpha,
+    // so a blink shorter than a tick still shows; paused, nothing moves.
+    void draw(Graphics& graphics, const TrainingConsole& console, float alpha);
     void drawCallout(Graphics& graphics, float cx, float cy, float w, float h) const;
     // The slab pad, the structures of the page's group and its callout.
     void drawBuildingsPage(Graphics& graphics, int stepInLesson) const;
@@ -129,6 +131,7 @@ struct Training {
 // Rebuilds the scene of a Construction, Harvesting or AttackDefence page on
 // the demo game at the page's clock; drawLessonScene draws what it sets up.
 LessonScene stageLessonScene(Training& training, int stepInLesson);
-void drawLessonScene(Training& training, Graphics& graphics, int stepInLesson, const TrainingConsole& console);
+void drawLessonScene(Training& training, Graphics& graphics, int stepInLesson, const TrainingConsole& console,
+                     float alpha);
 
 }  // namespace zerl

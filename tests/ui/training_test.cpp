@@ -365,16 +365,16 @@ TEST_F(TrainingSceneTest, TheDefencePageSelectsTheTankThenHoldsIt) {
         EXPECT_LT(demoPointer(lessonOfStep(step), step - firstStepOfLesson(lessonOfStep(step))).keyTick, 0) << step;
 }
 
-TEST_F(TrainingScreenTest, TheJeepBlinksOutAtTheClickAndThreeTicksLater) {
+TEST_F(TrainingScreenTest, TheJeepBlinksThreeTimesAfterTheClick) {
     App& a = makeApp();
     a.screen = ScreenState::Training;
     a.training.selectStep(60);
     // Camera (9, 4.85) at 80 units a cell puts cell (x, y) at (80 x - 80, 80 y):
     // the jeep's 40-unit sprite is centred on cell (6, 2), clear of the
     // pointer drawn from (440, 200).
-    const auto jeepPixels = [&](int t) {
+    const auto jeepPixels = [&](int t, float alpha) {
         a.training.stepTicks = t;
-        a.draw(0, nullptr);
+        a.draw(alpha, nullptr);
         std::vector<uint32_t> pixels;
         for (int y = 184; y < 198; y += 2) {
             for (int x = 424; x < 438; x += 2) pixels.push_back(pixelAt(surface, x, y));
@@ -384,15 +384,24 @@ TEST_F(TrainingScreenTest, TheJeepBlinksOutAtTheClickAndThreeTicksLater) {
     const int click = demoPointer(AttackDefenceLesson, 4).clickTick;
     // After the click the order has taken the selection, so the cursor no
     // longer aims; a tick after it the jeep shows.
-    const auto shown = jeepPixels(click + 1);
-    // Blinks fall where the chosen moment's 50 Hz frame count is 0, 7 or 14;
-    // whole ticks meet the first two.
+    const auto shown = jeepPixels(click + 1, 0);
+    // Blinks fall where the time since the choice, in 50 Hz frames, is 0, 7
+    // or 14: 0..0.4, 2.8..3.2 and 5.6..6 ticks. The frames between ticks show
+    // the third, which no whole tick meets.
     struct Case {
         int after;
+        float alpha;
+        bool paused;
         bool blinked;
     };
-    for (const Case& c : {Case{0, true}, Case{2, false}, Case{3, true}, Case{4, false}, Case{6, false}, Case{20, false}}) {
-        EXPECT_EQ(jeepPixels(click + c.after) != shown, c.blinked) << c.after;
+    for (const Case& c : {Case{0, 0, false, true}, Case{0, 0.3f, false, true}, Case{0, 0.5f, false, false},
+                          Case{2, 0.5f, false, false}, Case{2, 0.9f, false, true}, Case{3, 0.1f, false, true},
+                          Case{3, 0.3f, false, false}, Case{5, 0.5f, false, false}, Case{5, 0.7f, false, true},
+                          Case{6, 0, false, false}, Case{20, 0.5f, false, false},
+                          // Paused, the scene stands at its tick.
+                          Case{5, 0.7f, true, false}, Case{3, 0.5f, true, true}}) {
+        a.training.paused = c.paused;
+        EXPECT_EQ(jeepPixels(click + c.after, c.alpha) != shown, c.blinked) << c.after << " + " << c.alpha;
     }
 }
 
