@@ -307,15 +307,20 @@ TEST(Placement, PlacingUsesTheFinishedJobAndSlabsRaiseHealth) {
         int item;
         bool slabs;
         int placedType;
+        int placedCount;
         int hpEighths;
+        bool buildsUp;  // plays the build-up from the tick it was placed, else stands at once
     };
     const Case cases[] = {
-        {"on bare rock at half health", 2, structureItem(PowerPlant), false, PowerPlant, 4},
-        {"on four own slabs at full health", 2, structureItem(PowerPlant), true, PowerPlant, 8},
-        {"a factory from mission 5 stands upgraded", 5, structureItem(Factory), false, UpgradedFactory, 4},
+        {"on bare rock at half health", 2, structureItem(PowerPlant), false, PowerPlant, 1, 4, true},
+        {"on four own slabs at full health", 2, structureItem(PowerPlant), true, PowerPlant, 1, 8, true},
+        {"a factory from mission 5 stands upgraded", 5, structureItem(Factory), false, UpgradedFactory, 1, 4, true},
+        {"a wall stands at once", 4, structureItem(Wall), false, Wall, 1, 8, false},
+        {"a slab order lays four slabs at once", 2, structureItem(Slab2x2), false, Slab, 4, 8, false},
     };
     for (const Case& c : cases) {
         Base base(Calverin, c.mission);
+        base.game.tick = 300;
         if (c.slabs) {
             for (int dx = 0; dx < 3; ++dx)
                 for (int dy = 0; dy < 2; ++dy) base.add(Slab, 6 + dx, 4 + dy);
@@ -324,11 +329,15 @@ TEST(Placement, PlacingUsesTheFinishedJobAndSlabsRaiseHealth) {
         base.game.selected = base.yard;
         ASSERT_TRUE(base.game.placementPending()) << c.label;
         EXPECT_FALSE(base.game.placeBuilding({20, 15})) << c.label;  // not next to the base: the job waits
+        const size_t before = base.game.entities.size();
         ASSERT_TRUE(base.game.placeBuilding({6, 4})) << c.label;
-        const Entity& placed = base.game.entities.back();
-        EXPECT_EQ(placed.type, c.placedType) << c.label;
-        EXPECT_EQ(placed.hp, base.game.statsOf(placed).maxHp * c.hpEighths / 8) << c.label;
-        EXPECT_EQ(placed.builtTick, base.game.tick) << c.label;
+        ASSERT_EQ(base.game.entities.size(), before + static_cast<size_t>(c.placedCount)) << c.label;
+        for (size_t i = before; i < base.game.entities.size(); ++i) {
+            const Entity& placed = base.game.entities[i];
+            EXPECT_EQ(placed.type, c.placedType) << c.label;
+            EXPECT_EQ(placed.hp, base.game.statsOf(placed).maxHp * c.hpEighths / 8) << c.label;
+            EXPECT_EQ(placed.builtTick, c.buildsUp ? 300 : -48) << c.label;
+        }
         EXPECT_EQ(base.game.productionJobOf(base.yard).item, -1) << c.label;
         EXPECT_EQ(at(base.game, base.yard).lastItem, c.item) << c.label;
         EXPECT_FALSE(base.game.placementPending()) << c.label;
