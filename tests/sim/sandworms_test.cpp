@@ -158,6 +158,47 @@ TEST(Crushing, VehiclesRunOverInfantryOfTheOtherSide) {
     }
 }
 
+// A saboteur run over blows up: a plain picture at the crush cell, which
+// plays for the 12 ticks of any effect record.
+TEST(Crushing, ACrushedSaboteurBlowsUp) {
+    Desert d;
+    const int tank = placeUnit(d.game, Calverin, Tank, 14, 16);
+    const int saboteur = placeUnit(d.game, Emperor, Saboteur, 17, 16);
+    orderMove(d.game, tank, {22, 16});
+    at(d.game, saboteur).mode = Idle;
+    bool crushSound = false;
+    for (int t = 0; t < 200 && at(d.game, saboteur).isAlive(); ++t) {
+        d.game.runTick();
+        crushSound = crushSound || d.game.crushSound;
+    }
+    ASSERT_FALSE(at(d.game, saboteur).isAlive());
+    EXPECT_EQ(d.game.soundRequest, 7) << "the blast is heard";
+    EXPECT_FALSE(crushSound) << "no crunch for a saboteur";
+    EXPECT_LT(at(d.game, saboteur).deathTick, 0) << "no body to lie there";
+    auto blast = [&]() -> const Shot* {
+        for (const Shot& s : d.game.shots)
+            if (s.target == saboteur && s.kind == Effect) return &s;
+        return nullptr;
+    };
+    ASSERT_NE(blast(), nullptr);
+    EXPECT_EQ(at(d.game, saboteur).cell(), (Cell{17, 16})) << "it stood still under the tank";
+    const Shot& b = *blast();
+    EXPECT_FLOAT_EQ(b.fromX, 17.5f);
+    EXPECT_FLOAT_EQ(b.fromY, 16.5f);
+    EXPECT_FLOAT_EQ(b.toX, 17.5f);
+    EXPECT_FLOAT_EQ(b.toY, 16.5f);
+    EXPECT_EQ(b.shooter, saboteur);
+    EXPECT_FALSE(b.killEffect);
+    EXPECT_FALSE(b.delayed);
+    EXPECT_TRUE(b.visible);
+    EXPECT_EQ(b.elapsed, 0);
+    EXPECT_EQ(b.duration, 0);
+    runTicks(d.game, 11);
+    EXPECT_NE(blast(), nullptr) << "still showing after 11 ticks";
+    d.game.runTick();
+    EXPECT_EQ(blast(), nullptr) << "gone after 12";
+}
+
 TEST(Crushing, ALungeOntoAVacatedCellCompletesTheMove) {
     Desert d;
     const int tank = placeUnit(d.game, Calverin, Tank, 14, 16);
