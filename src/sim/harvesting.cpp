@@ -285,6 +285,7 @@ bool Game::updateHarvester(Entity& harvester) {
     const bool docked = self().dockedIn == refinery;
     if (!docked && self().destination() != refineryCell) {
         // The refinery takes one harvester at a time: the first that heads for it.
+        // One the player sent there (bound for the refinery's cell) never yields.
         bool yields = false;
         for (size_t i = 0; i < entities.size() && !yields; ++i) {
             const Entity& o = entities[i];
@@ -300,8 +301,6 @@ bool Game::updateHarvester(Entity& harvester) {
             self().wait = 23;
             return true;
         }
-        self().destX = refineryCell.x;
-        self().destY = refineryCell.y;
     }
 
     if (!docked && footprintDistance(self().cell(), entities[static_cast<size_t>(refinery)]) > 1) {

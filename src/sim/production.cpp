@@ -520,9 +520,8 @@ bool Game::placeBuilding(Cell c) {
         if (mask == 0) return false;
         const Cell cells[4] = {{c.x, c.y}, {c.x + 1, c.y}, {c.x, c.y + 1}, {c.x + 1, c.y + 1}};
         for (int i = 0; i < 4; ++i) {
-            if ((mask & (1 << i)) == 0) continue;
-            const int slab = createEntity(playerHouse, Slab, true, cells[i]);
-            entities[static_cast<size_t>(slab)].builtTick = tick;
+            // Slabs lie at once: they keep the built tick of a finished structure.
+            if ((mask & (1 << i)) != 0) createEntity(playerHouse, Slab, true, cells[i]);
         }
     } else {
         if (type == Factory && mission >= 5) type = UpgradedFactory;

@@ -148,8 +148,6 @@ void Game::crushPass(int vehicle) {
             blast.fromX = blast.toX = static_cast<float>(at.x) + 0.5f;
             blast.fromY = blast.toY = static_cast<float>(at.y) + 0.5f;
             blast.shooter = blast.target = victim;
-            blast.killEffect = true;
-            blast.delayed = true;
             blast.visible = seen;
             blast.serial = serial;
             shots.push_back(blast);

@@ -34,12 +34,13 @@ Float2 drawnPosition(const Entity& e) {
 int toFine(float cells) { return static_cast<int>(cells * 256.0f); }
 
 // The vector in 1/256 cell from a point to the footprint centre of an
-// entity, corner-based like the point.
+// entity, corner-based like the point. The difference is truncated, not each
+// end, which would put anything mid-step 1/256 off.
 FinePos vectorToCentre(const Game& game, Float2 from, const Entity& target) {
     const ItemStats& stats = game.statsOf(target);
     const Float2 p = drawnPosition(target);
-    return {(stats.width - 1) * 128 + toFine(p.x) - toFine(from.x),
-            (stats.height - 1) * 128 + toFine(p.y) - toFine(from.y)};
+    return {toFine(p.x + static_cast<float>(stats.width - 1) * 0.5f - from.x),
+            toFine(p.y + static_cast<float>(stats.height - 1) * 0.5f - from.y)};
 }
 
 }  // namespace

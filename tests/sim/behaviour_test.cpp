@@ -5,6 +5,7 @@
 
 #include "sim/game.h"
 #include "sim/impacts.h"
+#include "sim/targeting.h"
 #include "sim_fixture.h"
 
 namespace zerl {
@@ -314,8 +315,98 @@ TEST(Behaviour, AGroundUnitOnABloomIsDestroyed) {
     game.updateEntity(soldier);
     EXPECT_FALSE(at(game, soldier).isAlive());
     ASSERT_EQ(game.shots.size(), 1u);
-    EXPECT_FLOAT_EQ(game.shots[0].toX, 10.5f);
+    // A plain effect record at the cell centre, not a kill record: it shows
+    // the soldier's own impact for 12 ticks.
+    const Shot& burst = game.shots[0];
+    EXPECT_EQ(burst.kind, Effect);
+    EXPECT_FLOAT_EQ(burst.fromX, 10.5f);
+    EXPECT_FLOAT_EQ(burst.fromY, 10.5f);
+    EXPECT_FLOAT_EQ(burst.toX, 10.5f);
+    EXPECT_FLOAT_EQ(burst.toY, 10.5f);
+    EXPECT_EQ(burst.shooter, soldier);
+    EXPECT_EQ(burst.target, soldier);
+    EXPECT_FALSE(burst.killEffect);
+    EXPECT_FALSE(burst.delayed);
     EXPECT_GT(game.spice[static_cast<size_t>(game.cellIndex({10, 10}))], 0);
+    // Structures on both sides keep the battle running while it lingers.
+    placeStructure(game, Calverin, PowerPlant, 2, 2);
+    placeStructure(game, Emperor, PowerPlant, 26, 26);
+    runTicks(game, 11);
+    EXPECT_EQ(game.shots.size(), 1u) << "still showing after 11 ticks";
+    game.runTick();
+    EXPECT_TRUE(game.shots.empty()) << "gone after 12";
+}
+
+// Ordered onto a spice bloom within its range, an armed unit shoots it open
+// from where it stands instead of driving onto it.
+TEST(Behaviour, AUnitOrderedOntoABloomInRangeShootsIt) {
+    struct Case {
+        const char* label;
+        int type;
+        int reloadStat;
+        int startReload;
+        int distance;     // cells east of the unit
+        int firesOnTick;  // 0: never, it drives on
+        int kind;
+        int reloadAfter;
+        uint32_t cues;
+    };
+    const Case cases[] = {
+        // Hull units snap to the bloom's eighth and fire at once.
+        {"a launcher fires a missile", Launcher, 60, 0, 3, 1, Missile, 180, soundBit(74)},
+        {"a jeep fires a shell", Jeep, 25, 0, 3, 1, Shell, 75, soundBit(73)},
+        {"a short reload still waits 8", Jeep, 2, 0, 3, 1, Shell, 8, soundBit(73)},
+        // Reload 5 is 4 after the first tick, 0 after the fifth.
+        {"it waits out its reload first", Jeep, 25, 5, 3, 5, Shell, 75, soundBit(73)},
+        // The turret turns 4 a tick from north to east: on target after 16 ticks.
+        {"a tank turns its turret first", Tank, 40, 0, 3, 17, Shell, 120, soundBit(69)},
+        {"out of range it drives on", Jeep, 25, 0, 4, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CampaignFixture campaign(
+            [&](std::vector<testing::StatsRecord>& r) { r[static_cast<size_t>(c.type)].reload = c.reloadStat; });
+        Game game = makeGame(campaign.campaign(), 32);
+        game.explored.assign(game.explored.size(), 1);
+        placeStructure(game, Calverin, ConstructionYard, 1, 1);
+        placeStructure(game, Emperor, ConstructionYard, 28, 28);
+        const Cell bloom{10 + c.distance, 16};
+        paintTerrain(game, bloom.x, bloom.y, 1, 1, spiceBloomTerrain);
+        const int unit = placeUnit(game, Calverin, c.type, 10, 16);
+        at(game, unit).facing = 0;
+        at(game, unit).reload = c.startReload;
+        order(game, unit, bloom);
+        if (c.firesOnTick == 0) {
+            game.runTick();
+            EXPECT_TRUE(game.shots.empty()) << c.label;
+            EXPECT_NE(at(game, unit).cell(), (Cell{10, 16})) << c.label << ": on its way";
+            continue;
+        }
+        for (int t = 1; t < c.firesOnTick; ++t) {
+            game.runTick();
+            ASSERT_TRUE(game.shots.empty()) << c.label << ", tick " << t;
+        }
+        game.runTick();
+        ASSERT_EQ(game.shots.size(), 1u) << c.label;
+        const Shot& shot = game.shots[0];
+        EXPECT_EQ(shot.kind, c.kind) << c.label;
+        EXPECT_FLOAT_EQ(shot.fromX, 10.5f) << c.label;
+        EXPECT_FLOAT_EQ(shot.fromY, 16.5f) << c.label;
+        EXPECT_FLOAT_EQ(shot.toX, bloom.x + 0.5f) << c.label;
+        EXPECT_FLOAT_EQ(shot.toY, 16.5f) << c.label;
+        EXPECT_EQ(shot.duration, 4 * c.distance) << c.label;
+        EXPECT_EQ(shot.facing, 64) << c.label;
+        const Entity& e = at(game, unit);
+        EXPECT_EQ(c.type == Tank ? e.turretFacing : e.facing, 64) << c.label << ": facing the bloom in the east";
+        EXPECT_FALSE(e.moveOrdered) << c.label;
+        EXPECT_EQ(e.cell(), (Cell{10, 16})) << c.label << ": it never moved";
+        EXPECT_EQ(e.lastShotTick, game.tick) << c.label;
+        EXPECT_EQ(e.reload, c.reloadAfter) << c.label;
+        EXPECT_EQ(game.soundEvents.weaponCues, c.cues) << c.label;
+        runTicks(game, 4 * c.distance + 2);
+        EXPECT_NE(game.terrain[static_cast<size_t>(game.cellIndex(bloom))], spiceBloomTerrain) << c.label << ": burst";
+        EXPECT_GT(game.spice[static_cast<size_t>(game.cellIndex(bloom))], 0) << c.label;
+        EXPECT_TRUE(at(game, unit).isAlive()) << c.label;
+    }
 }
 
 TEST(Behaviour, AConvertedUnitReturnsAfter3000Ticks) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "sim/game.h"
@@ -201,8 +202,54 @@ TEST(Harvesting, OfTwoReturningHarvestersTheLowerIndexGoesFirst) {
     f.game.updateHarvester(at(f.game, second));
     EXPECT_EQ(at(f.game, second).wait, 23);
     f.game.updateHarvester(at(f.game, first));
-    EXPECT_EQ(at(f.game, first).destination(), (Cell{4, 4}));
     EXPECT_GT(at(f.game, first).stepCountdown, 0);
+    // Only the player's click sends a harvester to the refinery's cell; on its
+    // own it keeps the destination it had.
+    EXPECT_EQ(at(f.game, first).destination(), (Cell{12, 12}));
+}
+
+// A harvester on its way home weighs the refineries again at every decision:
+// when its refinery takes another harvester meanwhile, it turns to a free one
+// or, with none, waits 23 ticks at a time instead of pressing on.
+TEST(Harvesting, AHarvesterOnItsWayHomeYieldsToOneThatDocked) {
+    struct Case {
+        std::string label;
+        bool secondRefinery;
+    };
+    const Case cases[] = {{"its only refinery is taken: it waits", false},
+                          {"another refinery is free: it goes there", true}};
+    for (const Case& c : cases) {
+        Field f;
+        int second = -1;
+        if (c.secondRefinery) {
+            paintTerrain(f.game, 20, 0, 12, 8, rock);
+            second = placeStructure(f.game, Calverin, Refinery, 24, 4);
+        }
+        const int h = placeUnit(f.game, Calverin, Harvester, 14, 12);
+        at(f.game, h).spiceLoad = 100;
+        at(f.game, h).returning = true;
+        f.game.runTick();
+        ASSERT_EQ(at(f.game, h).refinery, f.refinery) << c.label << ": the nearer, and at first free";
+        ASSERT_GT(at(f.game, h).stepCountdown, 0) << c.label;
+        const int docked = f.dockedHarvester(100);  // a long unload
+        bool waited = false;
+        int nearest = 99;
+        for (int t = 0; t < 150; ++t) {
+            f.game.runTick();
+            ASSERT_EQ(at(f.game, docked).dockedIn, f.refinery) << c.label;
+            waited = waited || at(f.game, h).wait == 23;
+            nearest = std::min(nearest, f.game.footprintDistance(at(f.game, h).cell(), at(f.game, f.refinery)));
+        }
+        EXPECT_GT(nearest, 1) << c.label << ": it never drove up to the taken refinery";
+        if (c.secondRefinery) {
+            EXPECT_EQ(at(f.game, h).refinery, second) << c.label;
+            for (int t = 0; t < 1000 && at(f.game, h).dockedIn < 0; ++t) f.game.runTick();
+            EXPECT_EQ(at(f.game, h).dockedIn, second) << c.label;
+        } else {
+            EXPECT_TRUE(waited) << c.label;
+            EXPECT_EQ(at(f.game, h).refinery, f.refinery) << c.label;
+        }
+    }
 }
 
 TEST(SpiceSearch, RingsRunRowByRowAndSkipFieldInteriorsAndTheBorder) {

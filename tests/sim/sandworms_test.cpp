@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -123,6 +124,99 @@ TEST(Sandworms, ABiteIsAShotOfSixTicksAndAWormWithoutPreyWaits) {
     EXPECT_EQ(at(empty.game, alone).reload, 25);
 }
 
+// A guarding worm hunts within 10 cells of its post (its destination): past
+// that it drops its prey and heads back, and back home it hunts again.
+TEST(Sandworms, AGuardingWormTurnsBackToItsPost) {
+    struct Case {
+        const char* label;
+        int x;
+        bool returning;
+        bool returningAfter;
+        bool hunts;  // keeps the prey and steps toward it, else steps west to the post
+    };
+    const Case cases[] = {
+        {"eleven cells out it turns back", 25, false, true, false},
+        {"ten cells out it still hunts", 24, false, false, true},
+        {"on its way back it keeps going", 20, true, true, false},
+        {"back at its post it hunts again", 14, true, false, true},
+    };
+    for (const Case& c : cases) {
+        Desert d;
+        const int w = d.worm(c.x, 16);
+        Entity& worm = at(d.game, w);
+        worm.mode = AreaGuard;
+        worm.destX = 14;
+        worm.destY = 16;
+        worm.returning = c.returning;
+        const int prey = placeUnit(d.game, Calverin, MobileBase, 27, 16);
+        worm.target = prey;
+        d.game.updateSandworm(w);
+        const Entity& after = at(d.game, w);
+        EXPECT_EQ(after.returning, c.returningAfter) << c.label;
+        EXPECT_EQ(after.target, c.hunts ? prey : -1) << c.label;
+        EXPECT_EQ(after.cell(), (Cell{c.x + (c.hunts ? 1 : -1), 16})) << c.label;
+    }
+}
+
+// A worm that has eaten rests: `reload` 26 and no bite until `tick` + 6
+// reaches `readyTick`, 52 ticks after the meal. A bite whose prey got away
+// costs it only the reload of 16. The third meal is its last.
+TEST(Sandworms, AfterAMealTheWormRestsAndTheThirdMealIsItsLast) {
+    struct Case {
+        const char* label;
+        int mealsBefore;
+        bool preyEscapes;
+        int meals;
+        int reload;
+        bool fed;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"a meal", 0, false, 1, 26, true, false},
+        {"a second meal", 1, false, 2, 26, true, false},
+        {"the third meal is its last", 2, false, 3, 26, true, true},
+        {"the prey was lifted away", 0, true, 0, 16, false, false},
+    };
+    for (const Case& c : cases) {
+        Desert d;
+        const int w = d.worm(20, 16);
+        at(d.game, w).meals = c.mealsBefore;
+        const int prey = placeUnit(d.game, Calverin, MobileBase, 20, 16);  // unarmed, it stays put
+        d.game.runTick();
+        ASSERT_EQ(d.game.shots.size(), 1u) << c.label;
+        ASSERT_EQ(d.game.shots[0].kind, WormBite) << c.label;
+        if (c.preyEscapes) at(d.game, prey).carried = true;
+        // The bite of six ticks lands after the units move on the sixth tick from now.
+        runTicks(d.game, 5);
+        EXPECT_TRUE(at(d.game, prey).isAlive()) << c.label;
+        d.game.runTick();
+        const int mealTick = d.game.tick;
+        EXPECT_EQ(at(d.game, prey).isAlive(), !c.fed) << c.label;
+        const Entity& worm = at(d.game, w);
+        EXPECT_EQ(worm.meals, c.meals) << c.label;
+        EXPECT_EQ(worm.reload, c.reload) << c.label;
+        EXPECT_EQ(worm.readyTick, c.fed ? mealTick + 52 : 0) << c.label;
+        EXPECT_EQ(worm.isAlive(), !c.dies) << c.label;
+        EXPECT_EQ(d.game.shots[0].killEffect, c.fed) << c.label;
+        if (!c.fed || c.dies) continue;
+
+        // The next prey on its cell: the rest of 26 ticks runs out, then it
+        // waits for readyTick - 6, and bites on the 46th tick after the meal.
+        const int next = placeUnit(d.game, Calverin, MobileBase, 20, 16);
+        auto bitten = [&]() {
+            return std::any_of(d.game.shots.begin(), d.game.shots.end(),
+                               [&](const Shot& s) { return s.kind == WormBite && s.target == next; });
+        };
+        runTicks(d.game, 26);
+        EXPECT_EQ(at(d.game, w).reload, 0) << c.label;
+        runTicks(d.game, 19);
+        EXPECT_FALSE(bitten()) << c.label << ": still sated";
+        d.game.runTick();
+        EXPECT_EQ(d.game.tick, mealTick + 46);
+        EXPECT_TRUE(bitten()) << c.label;
+    }
+}
+
 TEST(Crushing, VehiclesRunOverInfantryOfTheOtherSide) {
     struct Case {
         std::string label;
@@ -156,6 +250,47 @@ TEST(Crushing, VehiclesRunOverInfantryOfTheOtherSide) {
             EXPECT_EQ(at(d.game, soldier).facing, at(d.game, tank).facing) << c.label;
         }
     }
+}
+
+// A saboteur run over blows up: a plain picture at the crush cell, which
+// plays for the 12 ticks of any effect record.
+TEST(Crushing, ACrushedSaboteurBlowsUp) {
+    Desert d;
+    const int tank = placeUnit(d.game, Calverin, Tank, 14, 16);
+    const int saboteur = placeUnit(d.game, Emperor, Saboteur, 17, 16);
+    orderMove(d.game, tank, {22, 16});
+    at(d.game, saboteur).mode = Idle;
+    bool crushSound = false;
+    for (int t = 0; t < 200 && at(d.game, saboteur).isAlive(); ++t) {
+        d.game.runTick();
+        crushSound = crushSound || d.game.crushSound;
+    }
+    ASSERT_FALSE(at(d.game, saboteur).isAlive());
+    EXPECT_EQ(d.game.soundRequest, 7) << "the blast is heard";
+    EXPECT_FALSE(crushSound) << "no crunch for a saboteur";
+    EXPECT_LT(at(d.game, saboteur).deathTick, 0) << "no body to lie there";
+    auto blast = [&]() -> const Shot* {
+        for (const Shot& s : d.game.shots)
+            if (s.target == saboteur && s.kind == Effect) return &s;
+        return nullptr;
+    };
+    ASSERT_NE(blast(), nullptr);
+    EXPECT_EQ(at(d.game, saboteur).cell(), (Cell{17, 16})) << "it stood still under the tank";
+    const Shot& b = *blast();
+    EXPECT_FLOAT_EQ(b.fromX, 17.5f);
+    EXPECT_FLOAT_EQ(b.fromY, 16.5f);
+    EXPECT_FLOAT_EQ(b.toX, 17.5f);
+    EXPECT_FLOAT_EQ(b.toY, 16.5f);
+    EXPECT_EQ(b.shooter, saboteur);
+    EXPECT_FALSE(b.killEffect);
+    EXPECT_FALSE(b.delayed);
+    EXPECT_TRUE(b.visible);
+    EXPECT_EQ(b.elapsed, 0);
+    EXPECT_EQ(b.duration, 0);
+    runTicks(d.game, 11);
+    EXPECT_NE(blast(), nullptr) << "still showing after 11 ticks";
+    d.game.runTick();
+    EXPECT_EQ(blast(), nullptr) << "gone after 12";
 }
 
 TEST(Crushing, ALungeOntoAVacatedCellCompletesTheMove) {

@@ -419,6 +419,47 @@ TEST(TransportMissions, AnEmptiedHarvesterIsFlownBackToTheField) {
     EXPECT_EQ(at(s.game, harvester).dockedIn, -1);
 }
 
+// The whole round on the harvester's own: it fills up, drives home and
+// unloads; a carryall that has come in meanwhile flies it back to the spice.
+TEST(TransportMissions, AHarvesterThatDroveHomeIsFlownBackToTheField) {
+    Skies s;
+    const int refinery = placeStructure(s.game, Calverin, Refinery, 5, 5);
+    for (int y = 20; y < 23; ++y)
+        for (int x = 20; x < 24; ++x) laySpice(s.game, {x, y});
+    const int harvester = placeUnit(s.game, Calverin, Harvester, 21, 21);
+    at(s.game, harvester).spiceLoad = 98;
+    auto involved = [&](int carrier) {
+        return std::any_of(s.game.transports.begin(), s.game.transports.end(), [&](const TransportMission& m) {
+            return m.carried == harvester && (carrier < 0 || m.carrier == carrier);
+        });
+    };
+    bool filled = false;
+    bool liftedBeforeDocking = false;
+    bool flown = false;
+    int carryall = -1;
+    for (int t = 0; t < 3000 && !(flown && at(s.game, harvester).harvesting); ++t) {
+        s.game.runTick();
+        const Entity& h = at(s.game, harvester);
+        filled = filled || h.spiceLoad == 100;
+        if (carryall < 0) {
+            liftedBeforeDocking = liftedBeforeDocking || involved(-1);
+            if (h.dockedIn == refinery) carryall = placeUnit(s.game, Calverin, Carryall, 9, 2);
+        } else {
+            flown = flown || involved(carryall);
+        }
+    }
+    EXPECT_TRUE(filled);
+    ASSERT_GE(carryall, 0) << "the harvester never reached its refinery";
+    EXPECT_FALSE(liftedBeforeDocking) << "it drove home by itself";
+    EXPECT_EQ(s.game.credits, 700) << "the whole load was unloaded";
+    EXPECT_TRUE(flown) << "the idle carryall lifts it out of the refinery";
+    const Entity& h = at(s.game, harvester);
+    EXPECT_TRUE(h.harvesting);
+    EXPECT_EQ(h.dockedIn, -1);
+    EXPECT_FALSE(h.carried);
+    EXPECT_GT(s.game.spice[static_cast<size_t>(s.game.cellIndex(h.cell()))], 0) << "set down on the spice";
+}
+
 TEST(TransportMissions, ADamagedTankIsCarriedToTheRepairFacility) {
     Skies s;
     s.game.credits = 500;  // repairs are paid
