@@ -2,13 +2,9 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
-#include <string>
 
 namespace zerl {
 namespace {
@@ -21,8 +17,8 @@ uint16_t readLe16(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-// The lowest set bit of a channel mask and the mask's width, so that
-// (pixel & mask) >> shift scales to 8 bits.
+// A channel of a BMP pixel: where its mask starts and how wide it is, so that
+// masks of any width read as 8 bits.
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;

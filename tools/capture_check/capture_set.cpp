@@ -1,6 +1,5 @@
 #include "capture_set.h"
 
-#include <algorithm>
 #include <set>
 #include <stdexcept>
 
