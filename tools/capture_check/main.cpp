@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (approve)
-            std::printf("%s: %d captures, %zu approved copies written or removed\n", name.c_str(), outcome.checked,
+            std::printf("%s: %d captures; approved copies written or removed: %zu\n", name.c_str(), outcome.checked,
                         outcome.changes.size());
         else
             std::printf("%s: all %d captures match their approved copies\n", name.c_str(), outcome.checked);
