@@ -9,7 +9,7 @@ FUZZ_DIR   ?= build-fuzz
 SDL_PREFIX := $(shell bash tools/setup.sh --print-prefix)
 CONFIGURE  := cmake -G Ninja -DCMAKE_PREFIX_PATH=$(SDL_PREFIX)
 
-.PHONY: all setup build run test asan-build asan-test fuzz clean
+.PHONY: all setup build run test approve-captures asan-build asan-test fuzz clean
 
 all: build
 
@@ -28,6 +28,11 @@ run: build
 
 test: build fuzz
 	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
+
+# After an intended change of art: runs the walkthrough and the fixtures
+# afresh and rewrites the approved copies of the captures that changed.
+approve-captures: build
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target approve_captures
 
 $(ASAN_DIR)/build.ninja: | setup
 	@$(CONFIGURE) -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUESSAR_SANITIZE=ON >/dev/null

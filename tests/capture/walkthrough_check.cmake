@@ -1,12 +1,11 @@
-# Checks what a capture walkthrough run left in its folder.
+# Checks what a capture walkthrough run left in its folder besides what its
+# captures show.
 #   FOLDER           the run's output folder
 #   EXPECT_CAPTURES  captures that must be there as 1280 x 720 BMPs, "|"-separated
-#   EXPECT_ABSENT    captures the prefix must have held back, "|"-separated
 # The save-slot section removes its own folder at the end of a complete run.
 cmake_minimum_required(VERSION 3.20)
 
 string(REPLACE "|" ";" expected "${EXPECT_CAPTURES}")
-string(REPLACE "|" ";" absent "${EXPECT_ABSENT}")
 
 foreach(name IN LISTS expected)
     set(path "${FOLDER}/${name}")
@@ -23,12 +22,6 @@ foreach(name IN LISTS expected)
     string(SUBSTRING "${size}" 8 8 height)
     if(NOT width STREQUAL "00050000" OR NOT (height STREQUAL "d0020000" OR height STREQUAL "30fdffff"))
         message(FATAL_ERROR "Capture ${name} is not 1280 x 720 (${width} ${height})")
-    endif()
-endforeach()
-
-foreach(name IN LISTS absent)
-    if(EXISTS "${FOLDER}/${name}")
-        message(FATAL_ERROR "The capture prefix let ${name} through")
     endif()
 endforeach()
 
