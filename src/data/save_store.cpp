@@ -36,14 +36,6 @@ void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::millis
 
 bool isHeldError(int error) { return error == EACCES || error == EBUSY || error == ETXTBSY; }
 
-// The checksum and the payload, flushed to the disk before the file is
-// closed, so the move that follows never exposes a torn file.
-void writeDurably(const std::filesystem::path& path, uint32_t checksum, const std::string& payload) {
-    const char header[checksumBytes] = {static_cast<char>(checksum), static_cast<char>(checksum >> 8),
-                                        static_cast<char>(checksum >> 16), static_cast<char>(checksum >> 24)};
-    if (!writeFileSynced(path, {std::string_view(header, checksumBytes), payload})) throwSaveError();
-}
-
 std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throwSaveError();
@@ -113,6 +105,20 @@ uint32_t saveChecksum(std::string_view payload) {
         hash *= 16777619u;
     }
     return hash;
+}
+
+std::string writeSaveFile(const Game& game, const View& view, uint64_t timestampMs) {
+    Game copy(game);
+    View copyView = view;
+    copy.validate(copyView);
+    std::string payload;
+    SaveArchive archive{payload, false};
+    archive.serializeGame(copy, copyView, timestampMs);
+    const uint32_t checksum = saveChecksum(payload);
+    std::string file;
+    file.reserve(checksumBytes + payload.size());
+    for (size_t i = 0; i < checksumBytes; ++i) file += static_cast<char>(checksum >> (8 * i));
+    return file += payload;
 }
 
 uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader loadMission) {
@@ -224,19 +230,15 @@ bool SaveStore::save(int slot, const Game& game, const View& view) {
         const int latest = newest();
         if (latest >= 0) timestampMs = std::max(timestampMs, slots[static_cast<size_t>(latest)].timestampMs + 1);
 
-        Game copy(game);
-        View copyView = view;
-        copy.validate(copyView);
-        std::string payload;
-        SaveArchive archive{payload, false};
-        archive.serializeGame(copy, copyView, timestampMs);
-        const uint32_t checksum = saveChecksum(payload);
+        const std::string file = writeSaveFile(game, view, timestampMs);
         SaveSlot summary = makeSaveSlot(game, timestampMs);
 
         std::filesystem::create_directories(folder);
         std::filesystem::path temporary = target;
         temporary += ".tmp";
-        writeDurably(temporary, checksum, payload);
+        // Flushed to the disk before it is closed, so the move that follows
+        // never exposes a torn file.
+        if (!writeFileSynced(temporary, {file})) throwSaveError();
         if (!moveWithRetries(temporary, target, &renameFile, &sleepMs)) return false;
         slots[static_cast<size_t>(slot)] = std::move(summary);
         return true;

@@ -66,6 +66,10 @@ SaveSlot makeSaveSlot(const Game& game, uint64_t timestampMs);
 // 32-bit FNV-1a of the payload.
 uint32_t saveChecksum(std::string_view payload);
 
+// The whole slot file (checksum and payload) of a checked copy of the game and
+// the view. Throws on any fault.
+std::string writeSaveFile(const Game& game, const View& view, uint64_t timestampMs);
+
 // A whole slot file (checksum and payload) read into the game and the view,
 // checked and fixed up; returns the save's timestamp. Throws on any fault.
 uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader loadMission);
