@@ -82,7 +82,8 @@ using Sleeper = void (*)(int milliseconds);
 bool moveWithRetries(const std::filesystem::path& from, const std::filesystem::path& to, FileMover mover, Sleeper sleep);
 
 // Writes the parts one after another into the file (created or truncated) and
-// flushes them to the disk before closing it; false on any failure.
+// flushes them to the disk before closing it; false on any failure, and
+// without waiting when the path is not a regular file (a FIFO, a device).
 bool writeFileSynced(const std::filesystem::path& path, std::initializer_list<std::string_view> parts);
 
 }  // namespace zerl
