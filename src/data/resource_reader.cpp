@@ -1,7 +1,8 @@
 #include "data/resource_reader.h"
 
-#include <fstream>
 #include <stdexcept>
+
+#include "data/plain_file.h"
 
 namespace zerl {
 
@@ -9,17 +10,11 @@ ResourceReadHook* resourceReadHook = nullptr;
 
 std::string readGameResource(const std::filesystem::path& path) {
     if (resourceReadHook) return resourceReadHook(path, false);
-    // A folder opens like a file here but has no size to read: it counts as missing.
-    std::error_code error;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(path, error)) file.open(path, std::ios::binary);
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-    if (size < 1) throw std::runtime_error("Missing or empty resource: " + path.filename().string());
-    std::string bytes(static_cast<size_t>(size), '\0');
-    file.seekg(0, std::ios::beg);
-    file.read(bytes.data(), size);
-    if (!file || file.gcount() != size) throw std::runtime_error("Could not read game resource");
+    // Anything but a regular file (a folder, a FIFO, a device) counts as missing.
+    const PlainFile file(path);
+    if (file.size() < 1) throw std::runtime_error("Missing or empty resource: " + path.filename().string());
+    std::string bytes;
+    if (!file.readAll(bytes)) throw std::runtime_error("Could not read game resource");
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace zerl {
@@ -28,6 +29,12 @@ constexpr uint32_t queuedBytes = 4;
 constexpr uint32_t shotBytes = 47;
 
 constexpr uint64_t earlierTicksLimit = 1000000000000;
+
+// The frame budget's accumulator saturates at the int range, so a crowded
+// battle may run it that far ahead of the tick; the timers set from it then
+// lie at most that many frames (plus their own periods) ahead.
+constexpr uint32_t maxBudget = std::numeric_limits<int32_t>::max();
+constexpr uint32_t maxBudgetFrame = (maxBudget + 446400u) / 1000000u;
 
 void require(bool condition) {
     if (!condition) throwSaveError();
@@ -438,10 +445,12 @@ void SaveArchive::serializeGame(Game& game, View& view, uint64_t& timestampMs) {
             u32(*field);
         flag(game.started);
         flag(game.frameToggle);
-        require(atMost(game.budget, 158000000) && atMost(game.budgetPhase, 3));
-        for (int32_t timer : {game.frameTimer3, game.frameTimer2, game.frameTimer5, game.frameTimer60, game.frameTimer20,
-                              game.teamTimer})
+        require(atMost(game.budget, maxBudget) && atMost(game.budgetPhase, 3));
+        // The frame timers are set from the frame within the tick (at most 3);
+        // the team timer from the accumulator, which a costly pass runs ahead.
+        for (int32_t timer : {game.frameTimer3, game.frameTimer2, game.frameTimer5, game.frameTimer60, game.frameTimer20})
             require(atMost(timer, 62));
+        require(atMost(game.teamTimer, maxBudgetFrame + 12));
     } else if (reading) {
         game.started = game.tick != 0;
     }
@@ -455,7 +464,7 @@ void SaveArchive::serializeGame(Game& game, View& view, uint64_t& timestampMs) {
 
     if (v >= 12) {
         u32(game.aiTimer60);
-        require(atMost(game.aiTimer60, 218));
+        require(atMost(game.aiTimer60, maxBudgetFrame + 60));
         u32(game.serial);
         for (Shot& s : game.shots) {
             if (guided(s)) u32(s.serial);
@@ -500,7 +509,7 @@ void SaveArchive::serializeGame(Game& game, View& view, uint64_t& timestampMs) {
 
     if (v >= 16) {
         u32(game.aiTimer30);
-        require(atMost(game.aiTimer30, 188));
+        require(atMost(game.aiTimer30, maxBudgetFrame + 30));
     } else if (reading && game.started) {
         game.aiTimer30 = (51 - (game.tick % 10) * 5) / 2;
     }
@@ -542,7 +551,7 @@ void SaveArchive::serializeGame(Game& game, View& view, uint64_t& timestampMs) {
 
     if (v >= 23) {
         u32(game.beaconTimer);
-        require(atMost(game.beaconTimer, 163));
+        require(atMost(game.beaconTimer, maxBudgetFrame + 5));
     } else if (reading) {
         game.beaconTimer = 0;
     }

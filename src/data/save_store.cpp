@@ -1,6 +1,7 @@
 #include "data/save_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,11 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "data/plain_file.h"
 #include "data/save_validation.h"
 
 namespace zerl {
@@ -36,25 +37,15 @@ void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::millis
 
 bool isHeldError(int error) { return error == EACCES || error == EBUSY || error == ETXTBSY; }
 
-// The checksum and the payload, flushed to the disk before the file is
-// closed, so the move that follows never exposes a torn file.
-void writeDurably(const std::filesystem::path& path, uint32_t checksum, const std::string& payload) {
-    const char header[checksumBytes] = {static_cast<char>(checksum), static_cast<char>(checksum >> 8),
-                                        static_cast<char>(checksum >> 16), static_cast<char>(checksum >> 24)};
-    if (!writeFileSynced(path, {std::string_view(header, checksumBytes), payload})) throwSaveError();
-}
-
+// A slot that is not a regular file (a FIFO, a device, a folder) is not
+// opened at all, so reading the slots never waits.
 std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throwSaveError();
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < static_cast<std::streamoff>(checksumBytes + 1) || size > static_cast<std::streamoff>(maxSavePayload + checksumBytes))
+    const PlainFile file(path);
+    const int64_t size = file.size();
+    if (size < static_cast<int64_t>(checksumBytes + 1) || size > static_cast<int64_t>(maxSavePayload + checksumBytes))
         throwSaveError();
-    in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), size);
-    if (!in || in.gcount() != size) throwSaveError();
+    std::string bytes;
+    if (!file.readAll(bytes)) throwSaveError();
     return bytes;
 }
 
@@ -115,6 +106,20 @@ uint32_t saveChecksum(std::string_view payload) {
     return hash;
 }
 
+std::string writeSaveFile(const Game& game, const View& view, uint64_t timestampMs) {
+    Game copy(game);
+    View copyView = view;
+    copy.validate(copyView);
+    std::string payload;
+    SaveArchive archive{payload, false};
+    archive.serializeGame(copy, copyView, timestampMs);
+    const uint32_t checksum = saveChecksum(payload);
+    std::string file;
+    file.reserve(checksumBytes + payload.size());
+    for (size_t i = 0; i < checksumBytes; ++i) file += static_cast<char>(checksum >> (8 * i));
+    return file += payload;
+}
+
 uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader loadMission) {
     if (file.size() < checksumBytes + 1 || file.size() > maxSavePayload + checksumBytes) throwSaveError();
     uint32_t stored = 0;
@@ -131,9 +136,12 @@ uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader lo
 }
 
 bool writeFileSynced(const std::filesystem::path& path, std::initializer_list<std::string_view> parts) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Only into a regular file: without O_NONBLOCK the open of a FIFO waits
+    // for a reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = true;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     for (std::string_view part : parts) {
         const char* data = part.data();
         size_t size = part.size();
@@ -224,19 +232,15 @@ bool SaveStore::save(int slot, const Game& game, const View& view) {
         const int latest = newest();
         if (latest >= 0) timestampMs = std::max(timestampMs, slots[static_cast<size_t>(latest)].timestampMs + 1);
 
-        Game copy(game);
-        View copyView = view;
-        copy.validate(copyView);
-        std::string payload;
-        SaveArchive archive{payload, false};
-        archive.serializeGame(copy, copyView, timestampMs);
-        const uint32_t checksum = saveChecksum(payload);
+        const std::string file = writeSaveFile(game, view, timestampMs);
         SaveSlot summary = makeSaveSlot(game, timestampMs);
 
         std::filesystem::create_directories(folder);
         std::filesystem::path temporary = target;
         temporary += ".tmp";
-        writeDurably(temporary, checksum, payload);
+        // Flushed to the disk before it is closed, so the move that follows
+        // never exposes a torn file.
+        if (!writeFileSynced(temporary, {file})) throwSaveError();
         if (!moveWithRetries(temporary, target, &renameFile, &sleepMs)) return false;
         slots[static_cast<size_t>(slot)] = std::move(summary);
         return true;

@@ -66,6 +66,10 @@ SaveSlot makeSaveSlot(const Game& game, uint64_t timestampMs);
 // 32-bit FNV-1a of the payload.
 uint32_t saveChecksum(std::string_view payload);
 
+// The whole slot file (checksum and payload) of a checked copy of the game and
+// the view. Throws on any fault.
+std::string writeSaveFile(const Game& game, const View& view, uint64_t timestampMs);
+
 // A whole slot file (checksum and payload) read into the game and the view,
 // checked and fixed up; returns the save's timestamp. Throws on any fault.
 uint64_t readSaveFile(std::string file, Game& game, View& view, MissionLoader loadMission);
@@ -78,7 +82,8 @@ using Sleeper = void (*)(int milliseconds);
 bool moveWithRetries(const std::filesystem::path& from, const std::filesystem::path& to, FileMover mover, Sleeper sleep);
 
 // Writes the parts one after another into the file (created or truncated) and
-// flushes them to the disk before closing it; false on any failure.
+// flushes them to the disk before closing it; false on any failure, and
+// without waiting when the path is not a regular file (a FIFO, a device).
 bool writeFileSynced(const std::filesystem::path& path, std::initializer_list<std::string_view> parts);
 
 }  // namespace zerl

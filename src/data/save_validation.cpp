@@ -22,6 +22,11 @@ bool within(int64_t value, int64_t low, int64_t high) { return value >= low && v
 constexpr int64_t counterLimit = 1100000000;
 bool sane(int64_t value) { return within(value, -counterLimit, counterLimit); }
 
+// Shot times, in ticks, far inside int: a flight's frame is its age × 5 / 2
+// plus a few, a sonic wave's fade takes its age × 9, and an age is compared
+// with a duration by their difference.
+constexpr int64_t shotTicksLimit = 10000000;
+
 // Shot points, in cells: the reach of a guided flight, which may pass the
 // map's edge.
 constexpr float shotReachLow = -128.0f;
@@ -157,7 +162,9 @@ void checkTransport(const Game& g, const TransportMission& m) {
     const auto inFlightRange = [&](Cell c) { return within(c.x, -n, 2 * n - 1) && within(c.y, -n, 2 * n - 1); };
 
     check(validOrNone(m.carried) && validOrNone(m.structure) && validOrNone(m.carrier));
-    check(m.duration > 0 && m.elapsed < m.duration && sane(m.duration) && sane(m.elapsed));
+    // The time left (duration - elapsed) is counted down for the console too.
+    check(m.duration > 0 && m.elapsed < m.duration && sane(m.duration) && sane(m.elapsed) &&
+          sane(static_cast<int64_t>(m.duration) - m.elapsed));
     // The last word holds a house for scripted arrivals and a delivery row
     // for the computer's scripted harvester flights.
     if (m.state == DropDelivered) {
@@ -200,17 +207,23 @@ void checkTransport(const Game& g, const TransportMission& m) {
 void checkShot(const Game& g, const Shot& s) {
     const int64_t count = static_cast<int64_t>(g.entities.size());
     check(within(s.shooter, 0, count - 1) && within(s.target, 0, count - 1));
-    check(s.duration >= 0 && within(s.kind, Effect, WormBite) && (s.kind != SonicWave || s.duration >= 1));
+    check(within(s.duration, 0, shotTicksLimit) && within(s.elapsed, -shotTicksLimit, shotTicksLimit));
+    check(within(s.kind, Effect, WormBite) && (s.kind != SonicWave || s.duration >= 1));
     check(s.steering.nextMoveFrame >= 0);
     for (float point : {s.fromX, s.fromY, s.toX, s.toY}) check(inShotReach(point));
-    check(within(s.facing, 0, 255) && sane(s.duration) && sane(s.elapsed) && sane(s.damage) && sane(s.serial));
+    check(within(s.facing, 0, 255) && sane(s.damage) && sane(s.serial));
     const ShotSteering& f = s.steering;
     if (f.nextMoveFrame == 0) return;
     check(isGuidedShotKind(s.kind) && !s.killEffect && !s.delayed);
-    check(within(s.elapsed, 0, s.duration - 1) && s.duration <= 156);
+    // A flight waits, past its planned duration, while the frame budget has
+    // no pass for it or skips it behind a shot of the same serial that moved,
+    // so its steps may lag back to its first frames. Ahead of its frames it
+    // is at most as far as a shot fired inside the budget starts: the 3-frame
+    // timer (up to 6) plus 3 for its move, the 2-frame timer (up to 5) for its
+    // turn. The view replays a flight up to its next move frame.
+    check(within(s.elapsed, 0, s.duration - 1));
     const int64_t m = static_cast<int64_t>(s.elapsed) * 50 / 20;
-    const int64_t slack = s.kind == PalaceMissile && s.elapsed == 0 ? 9 : 7;
-    check(within(f.nextMoveFrame, m - 158, m + slack) && within(f.nextTurnFrame, std::max<int64_t>(0, m - 158), m + 5));
+    check(within(f.nextMoveFrame, 1, m + 9) && within(f.nextTurnFrame, 0, m + 5));
     check(within(f.heading, 0, 255) && within(f.desiredHeading, 0, 255) && within(f.reaimSteps, 0, 120));
     check(within(f.lastDistance, 0, 65535));
     for (int32_t coordinate : {f.x, f.y, f.aimX, f.aimY}) check(within(coordinate, -32768, 65535));

@@ -5,12 +5,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 namespace zerl {
 namespace {
 
+using testing::makeFifo;
 using testing::TempFolder;
+using testing::withoutWaitingOn;
 
 std::string errorOf(const std::filesystem::path& path) {
     try {
@@ -27,12 +30,14 @@ TEST(ResourceReader, ReadsWholeFileAsBytes) {
     EXPECT_EQ(readGameResource(folder.write("play/data.bin", bytes)), bytes);
 }
 
-TEST(ResourceReader, MissingEmptyAndFolderFailAlike) {
+TEST(ResourceReader, MissingEmptyFolderAndFifoFailAlike) {
     TempFolder folder;
     folder.write("play/empty.txt", "");
     std::filesystem::create_directories(folder.path() / "play" / "folder.txt");
-    for (const char* name : {"missing.txt", "empty.txt", "folder.txt"}) {
-        EXPECT_EQ(errorOf(folder.path() / "play" / name), std::string("Missing or empty resource: ") + name);
+    makeFifo(folder.path() / "play" / "fifo.txt");
+    for (const char* name : {"missing.txt", "empty.txt", "folder.txt", "fifo.txt"}) {
+        const std::filesystem::path path = folder.path() / "play" / name;
+        EXPECT_EQ(withoutWaitingOn(path, [&] { return errorOf(path); }), std::string("Missing or empty resource: ") + name);
     }
 }
 

@@ -242,6 +242,46 @@ TEST(SaveFormat, BusyBattlesContinueTickByTickAfterALoad) {
     }
 }
 
+// A crowd far beyond any mission's unit limits makes one pass of the frame
+// budget cost more than a hundred and fifty frames: every hunter idling in
+// the census costs 0.22 of a frame. The accumulator and the timers set from it
+// then run far ahead of the tick, and every such state still saves and loads.
+TEST(SaveFormat, ACrowdThatRunsTheBudgetFarAheadStillSaves) {
+    CampaignFixture campaign;
+    Game game = testing::fixtureMission(campaign.campaign(), Calverin, 3);
+    const int n = game.mapSize;
+    int hunters = 0;
+    for (int y = 20; y < n - 16 && hunters < 1000; ++y) {
+        for (int x = 16; x < n - 4 && hunters < 1000; ++x) {
+            if (game.entityAt({x, y}, true) >= 0) continue;
+            const int unit = placeUnit(game, Calverin, Soldier, x, y);
+            game.entities[static_cast<size_t>(unit)].mode = Hunt;
+            ++hunters;
+        }
+    }
+    ASSERT_EQ(hunters, 1000);
+    game.started = true;
+    const View view{20, 20, 104, 4};
+    int32_t mostBudget = 0;
+    int32_t mostTeamTimer = 0;
+    int32_t mostAiTimer = 0;
+    for (int t = 0; t < 400; ++t) {
+        game.runTick();
+        mostBudget = std::max(mostBudget, game.budget);
+        mostTeamTimer = std::max(mostTeamTimer, game.teamTimer);
+        mostAiTimer = std::max({mostAiTimer, game.aiTimer60, game.aiTimer30, game.beaconTimer});
+        ASSERT_NO_THROW(game.validate(view)) << t;
+        std::string difference = "not read";
+        ASSERT_NO_THROW(difference = savedDifference(readPayload(campaign.campaign(), writePayload(game, view)).game, game))
+            << "tick " << t;
+        ASSERT_EQ(difference, "") << t;
+    }
+    // The run went well past what a mission of ours reaches.
+    EXPECT_GT(mostBudget, 158000000);
+    EXPECT_GT(mostTeamTimer, 62);
+    EXPECT_GT(mostAiTimer, 218);
+}
+
 TEST(SaveFormat, EveryVersionReadsAMissionJustLoaded) {
     CampaignFixture campaign;
     const Game original = fixtureMission(campaign.campaign(), Ilvex, 5);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "save_fixture.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 namespace zerl {
@@ -21,8 +22,10 @@ namespace {
 using testing::buildFixtureMission;
 using testing::CampaignFixture;
 using testing::fixtureMission;
+using testing::makeFifo;
 using testing::savedDifference;
 using testing::TempFolder;
+using testing::withoutWaitingOn;
 
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -162,6 +165,52 @@ TEST(SaveStore, ADamagedSlotIsUnreadableAndTheOthersStillWork) {
         EXPECT_TRUE(f.store.load(2, live, view));
         EXPECT_EQ(live.playerHouse, Calverin);
     }
+}
+
+TEST(SaveStore, ASlotThatIsNotARegularFileIsUnreadable) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { makeFifo(p); }},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        const Game game = fixtureMission(f.campaign.campaign(), Calverin, 2);
+        ASSERT_TRUE(f.store.save(2, game, someView));
+        const std::filesystem::path slot = f.store.slotPath(0);
+        c.make(slot);
+        withoutWaitingOn(slot, [&] {
+            f.store.refresh();
+            return 0;
+        });
+        EXPECT_EQ(f.store.slots[0].state, SlotState::Unreadable);
+        EXPECT_EQ(f.store.slots[2].state, SlotState::Valid);
+
+        Game live = fixtureMission(f.campaign.campaign(), Ilvex, 4);
+        const Game before = live;
+        View view{1, 2, 50, 0};
+        EXPECT_FALSE(withoutWaitingOn(slot, [&] { return f.store.load(0, live, view); }));
+        EXPECT_EQ(savedDifference(live, before), "");
+        EXPECT_EQ(f.store.slots[0].state, SlotState::Unreadable);
+    }
+}
+
+TEST(SaveStore, ASaveIsRefusedWhenItsTemporaryFileIsAFifo) {
+    StoreFixture f;
+    const Game game = fixtureMission(f.campaign.campaign(), Calverin, 2);
+    ASSERT_TRUE(f.store.save(0, game, someView));
+    const std::string before = fileBytes(f.store.slotPath(0));
+    const SaveSlot summary = f.store.slots[0];
+    std::filesystem::path temporary = f.store.slotPath(0);
+    temporary += ".tmp";
+    makeFifo(temporary);
+    EXPECT_FALSE(withoutWaitingOn(temporary, [&] { return f.store.save(0, game, someView); }));
+    EXPECT_EQ(fileBytes(f.store.slotPath(0)), before);
+    EXPECT_EQ(f.store.slots[0], summary);
 }
 
 TEST(SaveStore, EveryFlippedBitFailsTheChecksum) {

@@ -36,7 +36,7 @@ bool passes(const Game& game, const View& view) {
     return true;
 }
 
-Shot guidedMissile(int elapsed, int nextMoveFrame) {
+Shot guidedMissile(int elapsed, int nextMoveFrame, int duration = 40, int nextTurnFrame = 25) {
     Shot s;
     s.fromX = 10.5f;
     s.fromY = 10.5f;
@@ -44,11 +44,19 @@ Shot guidedMissile(int elapsed, int nextMoveFrame) {
     s.toY = 20.5f;
     s.shooter = 0;
     s.target = 1;
-    s.duration = 40;
+    s.duration = duration;
     s.elapsed = elapsed;
     s.damage = 50;
     s.kind = Missile;
-    s.steering = {2800, 2800, 5300, 5300, 100, 100, 3, 900, nextMoveFrame, 25};
+    s.steering = {2800, 2800, 5300, 5300, 100, 100, 3, 900, nextMoveFrame, nextTurnFrame};
+    return s;
+}
+
+// A shot that has finished its flight (or never had one).
+Shot unsteered(int kind, int elapsed, int duration) {
+    Shot s = guidedMissile(elapsed, 0, duration);
+    s.kind = kind;
+    s.steering = ShotSteering{};
     return s;
 }
 
@@ -127,8 +135,38 @@ TEST(SaveValidation, ChecksWhatLaterCodeRelies) {
          [](Game& g, View&) { structureOf(g, Calverin, Factory).job = {Carryall, 480 * 256, 480 * 256, 0, 0, false, 0}; }, true},
         {"a job total that is not the build time",
          [](Game& g, View&) { structureOf(g, Calverin, Factory).job = {Tank, 100, 240 * 255, 0, 0, false, 0}; }, false},
-        {"a guided shot too far ahead of its frames", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, 33)); }, false},
-        {"a guided shot on its frames", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, 32)); }, true},
+        {"a guided shot on its frames", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, 27)); }, true},
+        // Fired inside the frame budget a shot starts up to 9 frames ahead: the
+        // 3-frame timer is at most 6 there (frame 3 + 3), and its move waits 3 more.
+        {"a new shot 9 frames ahead", [](Game& g, View&) { g.shots.push_back(guidedMissile(0, 9, 40, 5)); }, true},
+        {"a new shot 10 frames ahead", [](Game& g, View&) { g.shots.push_back(guidedMissile(0, 10, 40, 5)); }, false},
+        {"a guided shot 9 frames ahead", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, 25 + 9)); }, true},
+        {"a guided shot 10 frames ahead", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, 25 + 10)); }, false},
+        // Its turn is at most 5 frames ahead: the 2-frame timer is at most 5 there.
+        {"a turn 5 frames ahead", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, 27, 40, 25 + 5)); }, true},
+        {"a turn 6 frames ahead", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, 27, 40, 25 + 6)); }, false},
+        // Held back by the frame budget, a flight outlives its planned duration
+        // and its steps still wait at its first frames.
+        {"a guided shot held back since its first frames",
+         [](Game& g, View&) { g.shots.push_back(guidedMissile(400, 4, 401, 1)); },
+         true},
+        {"a guided shot at its duration", [](Game& g, View&) { g.shots.push_back(guidedMissile(40, 99)); }, false},
+        {"a guided shot past its last move", [](Game& g, View&) { g.shots.push_back(guidedMissile(10, -1)); }, false},
+        {"a guided shot as old as shot times go",
+         [](Game& g, View&) { g.shots.push_back(guidedMissile(9999999, 1, 10000000, 1)); },
+         true},
+        {"a guided shot older",
+         [](Game& g, View&) { g.shots.push_back(guidedMissile(10000000, 1, 10000001, 1)); },
+         false},
+        // Ages are compared with durations by their difference, and a sonic
+        // wave fades by 9 × its age: neither may leave int.
+        {"a picture 2.2 billion ticks from its duration",
+         [](Game& g, View&) { g.shots.push_back(unsteered(Effect, -1100000000, 1100000000)); },
+         false},
+        {"a sonic wave aged 300 million ticks",
+         [](Game& g, View&) { g.shots.push_back(unsteered(SonicWave, 300000000, 400000000)); },
+         false},
+        {"a blast ring still to come", [](Game& g, View&) { g.shots.push_back(unsteered(Effect, -14, 2)); }, true},
         {"a shot beyond the map's edge within a flight's reach",
          [](Game& g, View&) {
              Shot s = guidedMissile(10, 32);
@@ -218,6 +256,14 @@ TEST(SaveValidation, ChecksWhatLaterCodeRelies) {
          [](Game& g, View&) {
              g.transports.push_back(missionFor(find(g, true, Calverin, PowerPlant), find(g, true, Calverin, Refinery),
                                                CarryToStructure, -1));
+         },
+         false},
+        {"a delivery whose time left leaves int",
+         [](Game& g, View&) {
+             TransportMission m = missionFor(-1, find(g, true, Calverin, Factory), CarryToStructure, -1);
+             m.duration = 1100000000;
+             m.elapsed = -1100000000;
+             g.transports.push_back(m);
          },
          false},
         {"a leg starting far beyond the map",
