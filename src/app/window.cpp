@@ -209,7 +209,14 @@ int Window::captionButtonAt(float x, float y) const {
 void Window::notePress(const SDL_Event& event) {
     const auto onBar = [this](float x, float y) { return chromeAreaAt(x, y) == SDL_HITTEST_DRAGGABLE; };
     const auto count = [this](const SDL_Event& e, float x, float y) {
-        if (barPresses.press(e.common.timestamp, x, y, clickLimits) == 2) barDoubleClicked = true;
+        if (barPresses.press(e.common.timestamp, x, y, clickLimits) != 2) return;
+        if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+            barDoubleClicked = true;
+            return;
+        }
+        movedDoubleClickNs = std::max<uint64_t>(e.common.timestamp, 1);
+        maximizeAfterMove = !chromeGeometry().maximized;
+        pointerBack = false;
     };
     switch (event.type) {
         case SDL_EVENT_MOUSE_MOTION:
@@ -232,6 +239,18 @@ void Window::notePress(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+bool Window::finishMovedDoubleClick(uint64_t nowNs) {
+    if (movedDoubleClickNs == 0 || (!pointerBack && nowNs < movedDoubleClickNs + moveEndWaitNs)) return false;
+    movedDoubleClickNs = 0;
+    if (window) {
+        if (maximizeAfterMove)
+            SDL_MaximizeWindow(window);
+        else
+            SDL_RestoreWindow(window);
+    }
+    return true;
 }
 
 ChromeResponse Window::respondTo(const SDL_Event& event) {
@@ -372,7 +391,8 @@ SDL_HitTestResult Window::chromeAreaAt(float px, float py) const {
 }
 
 SDL_HitTestResult SDLCALL windowHitTest(SDL_Window*, const SDL_Point* point, void* data) {
-    const Window& w = *static_cast<const Window*>(data);
+    Window& w = *static_cast<Window*>(data);
+    if (w.movedDoubleClickNs != 0) w.pointerBack = true;
     const float x = static_cast<float>(point->x);
     const float y = static_cast<float>(point->y);
     const SDL_HitTestResult area = w.chromeAreaAt(x, y);

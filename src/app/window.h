@@ -32,6 +32,7 @@ inline constexpr int minimumWindowWidth = 640;
 inline constexpr int minimumWindowHeight = 400;
 inline constexpr float titleBarUnits = 40;
 inline constexpr float captionButtonsUnits = 144;  // three buttons of 48
+inline constexpr uint64_t moveEndWaitNs = 1'000'000'000;
 
 // window.ini as a stream: two integers and a 0/1 flag; anything unreadable or
 // out of range gives the defaults.
@@ -108,10 +109,16 @@ struct Window {
     // double click the hit test leaves that part of the bar to the game: SDL
     // asks again when the pointer comes back from the move, so the second
     // press arrives as a button event and starts no move (a window manager
-    // that ended such a move after the toggle would undo it).
+    // that ended such a move after the toggle would undo it). When SDL did
+    // start one for the second press, the toggle waits for its end: for SDL
+    // to ask the hit test again as the pointer comes back, at most
+    // moveEndWaitNs.
     DoubleClickLimits clickLimits;
     BarPresses barPresses;
-    bool barDoubleClicked = false;  // counted, not yet acted on
+    bool barDoubleClicked = false;  // by a second press that reached the game
+    uint64_t movedDoubleClickNs = 0;  // by a second press that began a move, 0 none
+    bool maximizeAfterMove = false;
+    bool pointerBack = false;       // SDL asked the hit test since
     bool leaveMarksPress = false;   // Wayland
     float pointerX = -1;            // last motion, window coordinates
     float pointerY = -1;
@@ -130,6 +137,10 @@ struct Window {
     // Sees each event as SDL queues it, before the main loop reads it: counts
     // the presses on the bar (create installs it as an SDL event watch).
     void notePress(const SDL_Event& event);
+    // After the main loop has read the events: maximises or restores for a
+    // double click whose second press began a window move, once the move is
+    // over. True when it did.
+    bool finishMovedDoubleClick(uint64_t nowNs);
     // handleEvent without acting on the window: the state changes and what
     // the window should do.
     ChromeResponse respondTo(const SDL_Event& event);

@@ -280,9 +280,32 @@ TEST(WindowChromeTest, TheSecondPressOnTheBarTogglesMaximise) {
     EXPECT_EQ(r.result, ChromeConsumed);
     EXPECT_EQ(r.action, ChromeAction::ToggleMaximize);
     EXPECT_EQ(queued(w, at(1300, mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, 505, 22))).action, ChromeAction::None);
-    // Without a window manager's move in between both presses are hit-test events.
-    queued(w, at(5000, windowEvent(SDL_EVENT_WINDOW_HIT_TEST)));
-    EXPECT_EQ(queued(w, at(5200, windowEvent(SDL_EVENT_WINDOW_HIT_TEST))).action, ChromeAction::ToggleMaximize);
+    EXPECT_FALSE(w.finishMovedDoubleClick(1400 * 1'000'000ull));
+}
+
+TEST(WindowChromeTest, ASecondPressThatBeganAMoveTogglesOnceTheMoveIsOver) {
+    // When SDL did not ask the hit test between the presses, the second one
+    // is a hit-test event too, and its window move must end before the
+    // window changes state, or the window manager would undo the change.
+    constexpr uint64_t ms = 1'000'000;
+    for (const bool pointerComesBack : {true, false}) {
+        Window w = windowOfSize(1280, 760);
+        w.maximized = pointerComesBack;
+        queued(w, at(5000, motion(500, 20)));
+        queued(w, at(5000, windowEvent(SDL_EVENT_WINDOW_HIT_TEST)));
+        EXPECT_EQ(queued(w, at(5200, windowEvent(SDL_EVENT_WINDOW_HIT_TEST))).action, ChromeAction::None);
+        EXPECT_EQ(w.maximizeAfterMove, !w.maximized);  // the state the double click found, turned over
+        EXPECT_FALSE(w.finishMovedDoubleClick(5300 * ms)) << pointerComesBack;
+        if (pointerComesBack) {
+            const SDL_Point back{500, 20};
+            windowHitTest(nullptr, &back, &w);  // SDL asks again once the move has let the pointer go
+            EXPECT_TRUE(w.finishMovedDoubleClick(5300 * ms));
+        } else {
+            EXPECT_FALSE(w.finishMovedDoubleClick(5200 * ms + moveEndWaitNs - 1));
+            EXPECT_TRUE(w.finishMovedDoubleClick(5200 * ms + moveEndWaitNs));
+        }
+        EXPECT_FALSE(w.finishMovedDoubleClick(9000 * ms)) << "acts once";
+    }
 }
 
 // A left press as the game sees it: a hit-test event where SDL takes the
