@@ -139,13 +139,13 @@ SDL_Window* Window::create(const std::filesystem::path& settingsFolder) {
     const char* driver = SDL_GetCurrentVideoDriver();
     leaveMarksPress = driver && std::strcmp(driver, "wayland") == 0;
     SDL_SetWindowHitTest(window, windowHitTest, this);
-    if (!watching) watching = SDL_AddEventWatch(watchWindowEvents, this);
+    SDL_RemoveEventWatch(watchWindowEvents, this);  // one watch per record
+    SDL_AddEventWatch(watchWindowEvents, this);
     return window;
 }
 
-Window::~Window() {
-    if (watching) SDL_RemoveEventWatch(watchWindowEvents, this);
-}
+// SDL keys the watch by the record's address: a copy has none of its own.
+Window::~Window() { SDL_RemoveEventWatch(watchWindowEvents, this); }
 
 void Window::attachRenderer(SDL_Renderer* newRenderer) {
     renderer = newRenderer;

@@ -168,7 +168,6 @@ struct Window {
 
 private:
     void applyLayout();
-    bool watching = false;
 };
 
 // SDL's hit test; data is the Window. The bar drags, except where a press
