@@ -23,7 +23,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     librsvg2-dev libcairo2-dev libfreetype-dev libssl-dev
     clang libclang-rt-14-dev
-    xvfb xauth libpng-dev
+    xvfb xauth xdotool openbox x11-utils libpng-dev
     fonts-dejavu-core fonts-dejavu-extra librsvg2-bin
     fluidsynth fluid-soundfont-gm sox espeak-ng
 )

@@ -29,6 +29,7 @@ void runMainLoop(App& app, bool vsyncOk) {
             const SDL_Event copy = event;
             app.handleEvent(copy, eventAlpha);
         }
+        if (app.window) app.window->finishMovedDoubleClick(SDL_GetTicksNS());
         while (clock.takeTick(now)) app.tick();
         const bool preparing = app.screen == ScreenState::Battle && app.enterBattle;
         app.draw(clock.alpha(now), nullptr);

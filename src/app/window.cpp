@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "data/save_store.h"
 
@@ -24,7 +27,43 @@ int fitSide(int fitted, int usable, int minimum) {
 
 bool isLeftButton(const SDL_Event& event) { return event.button.button == SDL_BUTTON_LEFT; }
 
+// A hint's whole non-negative number, else the fallback.
+long hintNumber(const char* name, long fallback) {
+    const char* text = SDL_GetHint(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value >= 0 ? value : fallback;
+}
+
+bool SDLCALL watchWindowEvents(void* data, SDL_Event* event) {
+    static_cast<Window*>(data)->notePress(*event);
+    return true;
+}
+
 }  // namespace
+
+DoubleClickLimits sdlDoubleClickLimits() {
+    const DoubleClickLimits defaults;
+    const long ms = hintNumber(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, static_cast<long>(defaults.timeNs / 1'000'000));
+    const long radius = hintNumber(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, static_cast<long>(defaults.radius));
+    return {static_cast<uint64_t>(ms) * 1'000'000, static_cast<float>(radius)};
+}
+
+int BarPresses::press(uint64_t ns, float px, float py, const DoubleClickLimits& limits) {
+    if (count >= 2 || ns >= lastNs + limits.timeNs || std::fabs(px - x) > limits.radius ||
+        std::fabs(py - y) > limits.radius)
+        count = 0;
+    lastNs = ns;
+    x = px;
+    y = py;
+    return ++count;
+}
+
+bool BarPresses::awaitsSecond(uint64_t ns, float px, float py, const DoubleClickLimits& limits) const {
+    return count == 1 && ns < lastNs + limits.timeNs && std::fabs(px - x) <= limits.radius &&
+           std::fabs(py - y) <= limits.radius;
+}
 
 void WindowSettings::save(const std::filesystem::path& path) const {
     if (path.empty()) return;
@@ -96,9 +135,17 @@ SDL_Window* Window::create(const std::filesystem::path& settingsFolder) {
     SDL_SetWindowMinimumSize(window, std::min(size.x, minimumWindowWidth), std::min(size.y, minimumWindowHeight));
     SDL_SetWindowPosition(window, usable.x + (usable.w - size.x) / 2, usable.y + (usable.h - size.y) / 2);
     updateMetrics();
+    clickLimits = sdlDoubleClickLimits();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    leaveMarksPress = driver && std::strcmp(driver, "wayland") == 0;
     SDL_SetWindowHitTest(window, windowHitTest, this);
+    SDL_RemoveEventWatch(watchWindowEvents, this);  // one watch per record
+    SDL_AddEventWatch(watchWindowEvents, this);
     return window;
 }
+
+// SDL keys the watch by the record's address: a copy has none of its own.
+Window::~Window() { SDL_RemoveEventWatch(watchWindowEvents, this); }
 
 void Window::attachRenderer(SDL_Renderer* newRenderer) {
     renderer = newRenderer;
@@ -159,9 +206,60 @@ int Window::captionButtonAt(float x, float y) const {
     return static_cast<int>(u / 48);
 }
 
+void Window::notePress(const SDL_Event& event) {
+    const auto onBar = [this](float x, float y) { return chromeAreaAt(x, y) == SDL_HITTEST_DRAGGABLE; };
+    const auto count = [this](const SDL_Event& e, float x, float y) {
+        if (barPresses.press(e.common.timestamp, x, y, clickLimits) != 2) return;
+        if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+            barDoubleClicked = true;
+            return;
+        }
+        movedDoubleClickNs = std::max<uint64_t>(e.common.timestamp, 1);
+        maximizeAfterMove = !chromeGeometry().maximized;
+        pointerBack = false;
+    };
+    switch (event.type) {
+        case SDL_EVENT_MOUSE_MOTION:
+            pointerX = event.motion.x;
+            pointerY = event.motion.y;
+            break;
+        case SDL_EVENT_MOUSE_BUTTON_DOWN:
+            pointerX = event.button.x;
+            pointerY = event.button.y;
+            if (isLeftButton(event) && onBar(pointerX, pointerY)) count(event, pointerX, pointerY);
+            break;
+        case SDL_EVENT_WINDOW_HIT_TEST:
+            if (onBar(pointerX, pointerY)) count(event, pointerX, pointerY);
+            break;
+        case SDL_EVENT_WINDOW_MOUSE_LEAVE:
+            if (leaveMarksPress && onBar(pointerX, pointerY)) count(event, pointerX, pointerY);
+            pointerX = -1;
+            pointerY = -1;
+            break;
+        default:
+            break;
+    }
+}
+
+bool Window::finishMovedDoubleClick(uint64_t nowNs) {
+    if (movedDoubleClickNs == 0 || (!pointerBack && nowNs < movedDoubleClickNs + moveEndWaitNs)) return false;
+    movedDoubleClickNs = 0;
+    if (window) {
+        if (maximizeAfterMove)
+            SDL_MaximizeWindow(window);
+        else
+            SDL_RestoreWindow(window);
+    }
+    return true;
+}
+
 ChromeResponse Window::respondTo(const SDL_Event& event) {
     const auto consumed = [](ChromeAction action = ChromeAction::None) {
         return ChromeResponse{ChromeConsumed, action};
+    };
+    // A press that the bar's double click is counted on.
+    const auto barPressAction = [this] {
+        return std::exchange(barDoubleClicked, false) ? ChromeAction::ToggleMaximize : ChromeAction::None;
     };
     switch (event.type) {
         case SDL_EVENT_WINDOW_RESIZED:
@@ -177,7 +275,7 @@ ChromeResponse Window::respondTo(const SDL_Event& event) {
         case SDL_EVENT_WINDOW_MOUSE_LEAVE:
         case SDL_EVENT_WINDOW_HIT_TEST:
             hoveredButton = NoCaptionButton;
-            return {};
+            return {PassEvent, barPressAction()};
         case SDL_EVENT_MOUSE_WHEEL:
             if (isOutsideGameArea(event.wheel.mouse_x, event.wheel.mouse_y)) return consumed();
             return {};
@@ -197,8 +295,7 @@ ChromeResponse Window::respondTo(const SDL_Event& event) {
                 const int button = captionButtonAt(x, y);
                 hoveredButton = button;
                 pressedButton = button;
-                const bool doubleClick = event.button.clicks == 2 && button == NoCaptionButton;
-                return consumed(doubleClick ? ChromeAction::ToggleMaximize : ChromeAction::None);
+                return consumed(barPressAction());
             }
             if (!down && isLeftButton(event)) {
                 const int button = captionButtonAt(x, y);
@@ -261,17 +358,27 @@ void Window::saveSettings() {
     settings.save(settingsPath);
 }
 
-SDL_HitTestResult SDLCALL windowHitTest(SDL_Window*, const SDL_Point* point, void* data) {
-    const Window& w = *static_cast<const Window*>(data);
-    const float x = static_cast<float>(point->x) / w.uiScale;
-    const float y = static_cast<float>(point->y);
-    if (!w.maximized) {
+Window::ChromeGeometry Window::chromeGeometry() const {
+    const ChromeGeometry recorded{uiScale, logicalWidth, static_cast<float>(settings.height), maximized};
+    int width = 0;
+    int height = 0;
+    if (!window || !SDL_GetWindowSize(window, &width, &height) || width <= 0 || height <= 0) return recorded;
+    const float scale = windowUiScale(SDL_GetWindowDisplayScale(window), SDL_GetWindowPixelDensity(window), width);
+    return {scale, static_cast<float>(width) / scale, static_cast<float>(height),
+            (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0};
+}
+
+SDL_HitTestResult Window::chromeAreaAt(float px, float py) const {
+    const ChromeGeometry g = chromeGeometry();
+    const float x = px / g.uiScale;
+    const float y = py;
+    if (!g.maximized) {
         const bool left = x < resizeBorder;
-        const bool right = x >= w.logicalWidth - resizeBorder;
-        if (y / w.uiScale < topResizeBorder) {
+        const bool right = x >= g.logicalWidth - resizeBorder;
+        if (y / g.uiScale < topResizeBorder) {
             return left ? SDL_HITTEST_RESIZE_TOPLEFT : right ? SDL_HITTEST_RESIZE_TOPRIGHT : SDL_HITTEST_RESIZE_TOP;
         }
-        if (y >= static_cast<float>(w.settings.height) - resizeBorder * w.uiScale) {
+        if (y >= g.height - resizeBorder * g.uiScale) {
             return left    ? SDL_HITTEST_RESIZE_BOTTOMLEFT
                    : right ? SDL_HITTEST_RESIZE_BOTTOMRIGHT
                            : SDL_HITTEST_RESIZE_BOTTOM;
@@ -279,8 +386,21 @@ SDL_HitTestResult SDLCALL windowHitTest(SDL_Window*, const SDL_Point* point, voi
         if (left) return SDL_HITTEST_RESIZE_LEFT;
         if (right) return SDL_HITTEST_RESIZE_RIGHT;
     }
-    if (y / w.uiScale < titleBarUnits && x < w.logicalWidth - captionButtonsUnits) return SDL_HITTEST_DRAGGABLE;
+    if (y / g.uiScale < titleBarUnits && x < g.logicalWidth - captionButtonsUnits) return SDL_HITTEST_DRAGGABLE;
     return SDL_HITTEST_NORMAL;
+}
+
+SDL_HitTestResult SDLCALL windowHitTest(SDL_Window*, const SDL_Point* point, void* data) {
+    Window& w = *static_cast<Window*>(data);
+    if (w.movedDoubleClickNs != 0) w.pointerBack = true;
+    const float x = static_cast<float>(point->x);
+    const float y = static_cast<float>(point->y);
+    const SDL_HitTestResult area = w.chromeAreaAt(x, y);
+    // SDL asks again as the pointer moves or comes back after a move, and
+    // keeps the answer for the next press there.
+    if (area == SDL_HITTEST_DRAGGABLE && w.barPresses.awaitsSecond(SDL_GetTicksNS(), x, y, w.clickLimits))
+        return SDL_HITTEST_NORMAL;
+    return area;
 }
 
 std::filesystem::path prefPath() {

@@ -5,6 +5,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 
@@ -31,6 +32,7 @@ inline constexpr int minimumWindowWidth = 640;
 inline constexpr int minimumWindowHeight = 400;
 inline constexpr float titleBarUnits = 40;
 inline constexpr float captionButtonsUnits = 144;  // three buttons of 48
+inline constexpr uint64_t moveEndWaitNs = 1'000'000'000;
 
 // window.ini as a stream: two integers and a 0/1 flag; anything unreadable or
 // out of range gives the defaults.
@@ -60,6 +62,30 @@ struct ChromeResponse {
     ChromeAction action = ChromeAction::None;
 };
 
+// How far apart in time (nanoseconds) and in window coordinates along either
+// axis two presses may be to make a double click: SDL's own limits.
+struct DoubleClickLimits {
+    uint64_t timeNs = 500'000'000;
+    float radius = 32;
+};
+// The limits SDL counts clicks with: its double-click hints, else its defaults.
+DoubleClickLimits sdlDoubleClickLimits();
+
+// Left presses on the title bar's draggable part, counted as SDL counts the
+// clicks of a button, except that a double click ends its run: the press
+// after it, or one too late or too far from the last, starts a new run.
+struct BarPresses {
+    uint64_t lastNs = 0;
+    float x = 0;
+    float y = 0;
+    int count = 0;
+
+    // Counts a press; returns the presses of its run, 2 for a double click.
+    int press(uint64_t ns, float px, float py, const DoubleClickLimits& limits);
+    // A second press at this time and point would make a double click.
+    bool awaitsSecond(uint64_t ns, float px, float py, const DoubleClickLimits& limits) const;
+};
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -75,6 +101,32 @@ struct Window {
     SDL_Rect gameViewport{0, 0, 1280, 720};
     SDL_Rect tallViewport{0, 0, 1280, 720};
     bool tall = false;
+    // Double clicks on the bar. SDL turns a left press on the bar into a
+    // window move and never reports it as a button event: on X11 it reports
+    // a hit-test event, and on Wayland the compositor's move takes the
+    // pointer away (the pointer leaves the window). The window counts those
+    // presses as SDL queues them, and while a second press would complete a
+    // double click the hit test leaves that part of the bar to the game: SDL
+    // asks again when the pointer comes back from the move, so the second
+    // press arrives as a button event and starts no move (a window manager
+    // that ended such a move after the toggle would undo it). When SDL did
+    // start one for the second press, the toggle waits for its end: for SDL
+    // to ask the hit test again as the pointer comes back, at most
+    // moveEndWaitNs.
+    DoubleClickLimits clickLimits;
+    BarPresses barPresses;
+    bool barDoubleClicked = false;  // by a second press that reached the game
+    uint64_t movedDoubleClickNs = 0;  // by a second press that began a move, 0 none
+    bool maximizeAfterMove = false;
+    bool pointerBack = false;       // SDL asked the hit test since
+    bool leaveMarksPress = false;   // Wayland
+    float pointerX = -1;            // last motion, window coordinates
+    float pointerY = -1;
+
+    Window() = default;
+    Window(const Window&) = default;
+    Window& operator=(const Window&) = default;
+    ~Window();
 
     // Creates the hidden window from the settings folder's window.ini (none
     // read with an empty folder); none when SDL fails.
@@ -82,12 +134,33 @@ struct Window {
     void attachRenderer(SDL_Renderer* newRenderer);
     void updateMetrics();
     WindowEventResult handleEvent(const SDL_Event& event);
+    // Sees each event as SDL queues it, before the main loop reads it: counts
+    // the presses on the bar (create installs it as an SDL event watch).
+    void notePress(const SDL_Event& event);
+    // After the main loop has read the events: maximises or restores for a
+    // double click whose second press began a window move, once the move is
+    // over. True when it did.
+    bool finishMovedDoubleClick(uint64_t nowNs);
     // handleEvent without acting on the window: the state changes and what
     // the window should do.
     ChromeResponse respondTo(const SDL_Event& event);
     void setTallViewport(bool choice);
     bool isOutsideGameArea(float x, float y) const;
     int captionButtonAt(float x, float y) const;
+    // The hit-test area of a window point, whatever the presses so far.
+    SDL_HitTestResult chromeAreaAt(float x, float y) const;
+
+    // The window's size, scale and state as SDL has them now: SDL asks the
+    // hit test, and queues events, while it reads the window system's
+    // events, before the main loop has seen the resize among them. Without
+    // an SDL window, the record's own.
+    struct ChromeGeometry {
+        float uiScale;
+        float logicalWidth;
+        float height;
+        bool maximized;
+    };
+    ChromeGeometry chromeGeometry() const;
     void showAndRaise();
     void toggleMaximize();
     void saveSettings();
@@ -97,7 +170,8 @@ private:
     void applyLayout();
 };
 
-// SDL's hit test; data is the Window.
+// SDL's hit test; data is the Window. The bar drags, except where a press
+// would complete a double click.
 SDL_HitTestResult SDLCALL windowHitTest(SDL_Window* sdlWindow, const SDL_Point* point, void* data);
 
 // <pref>/ of "Brennolt", "Quessar"; empty when SDL has none.

@@ -167,6 +167,66 @@ TEST_F(EventsTest, BattleKeys) {
     EXPECT_EQ(a.screen, ScreenState::Battle);
 }
 
+TEST_F(EventsTest, TrainingKeysTurnAndPauseThePages) {
+    App& a = makeApp();
+    a.training.reset();
+    a.screen = ScreenState::Training;
+    press(a, SDLK_LEFT);  // there is no page before the first
+    EXPECT_EQ(a.screen, ScreenState::Training);
+    EXPECT_EQ(a.training.step, 0);
+    struct Case {
+        SDL_Keycode key;
+        int step;
+    };
+    const Case turns[] = {{SDLK_RIGHT, 1}, {SDLK_RETURN, 2}, {SDLK_KP_ENTER, 3}, {SDLK_LEFT, 2}, {SDLK_RIGHT, 3}};
+    for (const Case& c : turns) {
+        a.training.stepTicks = 50;
+        press(a, c.key);
+        EXPECT_EQ(a.training.step, c.step) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(a.training.stepTicks, 0) << SDL_GetKeyName(c.key);  // the new page starts from its beginning
+    }
+    press(a, SDLK_SPACE);
+    EXPECT_TRUE(a.training.paused);
+    press(a, SDLK_SPACE);
+    EXPECT_FALSE(a.training.paused);
+
+    // A held key turns no further pages, and the other screens' keys do nothing here.
+    a.handleEvent(testing::keyDown(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true), 0);
+    const bool music = a.audio.musicEnabled;
+    for (const SDL_Keycode key : {SDLK_M, SDLK_B, SDLK_R, SDLK_F5, SDLK_DOWN}) press(a, key);
+    EXPECT_EQ(a.screen, ScreenState::Training);
+    EXPECT_EQ(a.training.step, 3);
+    EXPECT_EQ(a.audio.musicEnabled, music);
+    EXPECT_TRUE(a.message.empty());
+
+    // The next page of a new lesson builds that lesson's world.
+    ASSERT_TRUE(a.training.selectStep(firstStepOfLesson(UnitsLesson) - 1));
+    press(a, SDLK_RIGHT);
+    EXPECT_EQ(a.training.builtLesson, UnitsLesson);
+}
+
+TEST_F(EventsTest, TrainingKeysPastTheLastPageReturnToTheTitle) {
+    App& a = makeApp();
+    for (const SDL_Keycode key : {SDLK_RIGHT, SDLK_RETURN, SDLK_KP_ENTER}) {
+        a.training.reset();
+        a.screen = ScreenState::Training;
+        ASSERT_TRUE(a.training.selectStep(tutorialStepCount - 2));
+        press(a, key);
+        EXPECT_EQ(a.screen, ScreenState::Training) << SDL_GetKeyName(key);
+        EXPECT_EQ(a.training.step, tutorialStepCount - 1) << SDL_GetKeyName(key);
+        press(a, key);
+        EXPECT_EQ(a.screen, ScreenState::Title) << SDL_GetKeyName(key);
+    }
+    // Left on the last page goes back a page; Esc leaves at once.
+    a.screen = ScreenState::Training;
+    ASSERT_TRUE(a.training.selectStep(tutorialStepCount - 1));
+    press(a, SDLK_LEFT);
+    EXPECT_EQ(a.screen, ScreenState::Training);
+    EXPECT_EQ(a.training.step, tutorialStepCount - 2);
+    press(a, SDLK_ESCAPE);
+    EXPECT_EQ(a.screen, ScreenState::Title);
+}
+
 TEST_F(EventsTest, HoverSelectsSlotsAndConsoleCells) {
     App& a = makeApp();
     const testing::Battle battle = makeBattle(a);

@@ -221,16 +221,163 @@ TEST(WindowChromeTest, MinimiseAndMaximiseButtonsAct) {
     EXPECT_EQ(r.action, ChromeAction::ToggleMaximize);
 }
 
-TEST(WindowChromeTest, DoubleClickOnTheBarTogglesMaximiseButNotOnAButton) {
+TEST(BarPressesTest, TwoPressesWithinSdlsTimeAndRadiusMakeADoubleClick) {
+    const DoubleClickLimits limits{500'000'000, 32};
+    struct Case {
+        uint64_t secondNs;
+        float secondX;
+        float secondY;
+        int count;
+    };
+    const Case cases[] = {
+        {499'999'999, 500, 20, 2}, {500'000'000, 500, 20, 1},  // the time is exclusive
+        {100'000'000, 532, 20, 2}, {100'000'000, 533, 20, 1},  // the radius is inclusive, per axis
+        {100'000'000, 468, 52, 2}, {100'000'000, 500, 53, 1},
+    };
+    for (const Case& c : cases) {
+        BarPresses presses;
+        presses.press(1'000'000'000, 500, 20, limits);
+        EXPECT_TRUE(presses.awaitsSecond(1'000'000'000 + c.secondNs, c.secondX, c.secondY, limits) == (c.count == 2))
+            << c.secondNs << " " << c.secondX << "," << c.secondY;
+        EXPECT_EQ(presses.press(1'000'000'000 + c.secondNs, c.secondX, c.secondY, limits), c.count)
+            << c.secondNs << " " << c.secondX << "," << c.secondY;
+    }
+    // A double click ends its run: quick presses make one double click per pair.
+    BarPresses presses;
+    presses.press(0, 500, 20, limits);
+    presses.press(100, 500, 20, limits);
+    EXPECT_FALSE(presses.awaitsSecond(200, 500, 20, limits));
+    EXPECT_EQ(presses.press(200, 500, 20, limits), 1);
+    EXPECT_TRUE(presses.awaitsSecond(300, 500, 20, limits));
+    EXPECT_EQ(presses.press(300, 500, 20, limits), 2);
+}
+
+SDL_Event at(Uint64 ms, SDL_Event e) {
+    e.common.timestamp = ms * 1'000'000;
+    return e;
+}
+
+SDL_Event windowEvent(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+// An event as SDL hands it on: seen by the window's event watch when queued,
+// then read by the main loop.
+ChromeResponse queued(Window& w, const SDL_Event& e) {
+    w.notePress(e);
+    return w.respondTo(e);
+}
+
+TEST(WindowChromeTest, TheSecondPressOnTheBarTogglesMaximise) {
+    // On X11 a press on the bar reaches the game only as a hit-test event,
+    // unless the hit test left that spot to the game; then it is a button press.
     Window w = windowOfSize(1280, 760);
-    ChromeResponse r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 20, SDL_BUTTON_LEFT, 2));
+    queued(w, at(1000, motion(500, 20)));
+    EXPECT_EQ(queued(w, at(1000, windowEvent(SDL_EVENT_WINDOW_HIT_TEST))).action, ChromeAction::None);
+    ChromeResponse r = queued(w, at(1250, mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 505, 22)));
     EXPECT_EQ(r.result, ChromeConsumed);
     EXPECT_EQ(r.action, ChromeAction::ToggleMaximize);
-    r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 20, SDL_BUTTON_LEFT, 1));
-    EXPECT_EQ(r.action, ChromeAction::None);
-    r = w.respondTo(mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, closeX, 20, SDL_BUTTON_LEFT, 2));
-    EXPECT_EQ(r.action, ChromeAction::None);
-    EXPECT_EQ(w.pressedButton, CloseButton);
+    EXPECT_EQ(queued(w, at(1300, mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, 505, 22))).action, ChromeAction::None);
+    EXPECT_FALSE(w.finishMovedDoubleClick(1400 * 1'000'000ull));
+}
+
+TEST(WindowChromeTest, ASecondPressThatBeganAMoveTogglesOnceTheMoveIsOver) {
+    // When SDL did not ask the hit test between the presses, the second one
+    // is a hit-test event too, and its window move must end before the
+    // window changes state, or the window manager would undo the change.
+    constexpr uint64_t ms = 1'000'000;
+    for (const bool pointerComesBack : {true, false}) {
+        Window w = windowOfSize(1280, 760);
+        w.maximized = pointerComesBack;
+        queued(w, at(5000, motion(500, 20)));
+        queued(w, at(5000, windowEvent(SDL_EVENT_WINDOW_HIT_TEST)));
+        EXPECT_EQ(queued(w, at(5200, windowEvent(SDL_EVENT_WINDOW_HIT_TEST))).action, ChromeAction::None);
+        EXPECT_EQ(w.maximizeAfterMove, !w.maximized);  // the state the double click found, turned over
+        EXPECT_FALSE(w.finishMovedDoubleClick(5300 * ms)) << pointerComesBack;
+        if (pointerComesBack) {
+            const SDL_Point back{500, 20};
+            windowHitTest(nullptr, &back, &w);  // SDL asks again once the move has let the pointer go
+            EXPECT_TRUE(w.finishMovedDoubleClick(5300 * ms));
+        } else {
+            EXPECT_FALSE(w.finishMovedDoubleClick(5200 * ms + moveEndWaitNs - 1));
+            EXPECT_TRUE(w.finishMovedDoubleClick(5200 * ms + moveEndWaitNs));
+        }
+        EXPECT_FALSE(w.finishMovedDoubleClick(9000 * ms)) << "acts once";
+    }
+}
+
+// A left press as the game sees it: a hit-test event where SDL takes the
+// press for a move or resize, else a button press and its release.
+ChromeResponse leftPress(Window& w, Uint64 ms, float x, float y, bool hitTest) {
+    queued(w, at(ms, motion(x, y)));
+    if (hitTest) return queued(w, at(ms, windowEvent(SDL_EVENT_WINDOW_HIT_TEST)));
+    const ChromeResponse r = queued(w, at(ms, mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, x, y)));
+    queued(w, at(ms + 50, mouseButton(SDL_EVENT_MOUSE_BUTTON_UP, x, y)));
+    return r;
+}
+
+TEST(WindowChromeTest, PressesTooFarApartOrOffTheDraggableBarDoNotToggle) {
+    struct Case {
+        const char* what;
+        float firstX, firstY;
+        Uint64 secondMs;
+        float secondX, secondY;
+        bool hitTest;
+    };
+    const Case cases[] = {
+        {"too late", 500, 20, 1500, 500, 20, true},
+        {"too far", 500, 20, 1200, 540, 20, true},
+        {"in the top resize border", 600, 2, 1200, 600, 2, true},
+        {"on a caption button", 1150, 20, 1200, 1150, 20, false},
+        {"below the bar", 500, 40, 1200, 500, 40, false},
+    };
+    for (const Case& c : cases) {
+        Window w = windowOfSize(1280, 760);
+        EXPECT_EQ(leftPress(w, 1000, c.firstX, c.firstY, c.hitTest).action, ChromeAction::None) << c.what;
+        const ChromeResponse second = leftPress(w, c.secondMs, c.secondX, c.secondY, c.hitTest);
+        EXPECT_NE(second.action, ChromeAction::ToggleMaximize) << c.what;
+    }
+}
+
+TEST(WindowChromeTest, OnWaylandThePointerLeavingFromTheBarIsAPress) {
+    // The compositor's window move takes the pointer away from the window.
+    for (const bool wayland : {false, true}) {
+        Window w = windowOfSize(1280, 760);
+        w.leaveMarksPress = wayland;
+        queued(w, at(1000, motion(500, 20)));
+        queued(w, at(1000, windowEvent(SDL_EVENT_WINDOW_MOUSE_LEAVE)));
+        queued(w, at(1100, motion(500, 20)));
+        const ChromeResponse r = queued(w, at(1200, mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 20)));
+        EXPECT_EQ(r.action, wayland ? ChromeAction::ToggleMaximize : ChromeAction::None) << wayland;
+    }
+    // Leaving from the game area is no press.
+    Window w = windowOfSize(1280, 760);
+    w.leaveMarksPress = true;
+    queued(w, at(1000, motion(500, 300)));
+    queued(w, at(1000, windowEvent(SDL_EVENT_WINDOW_MOUSE_LEAVE)));
+    queued(w, at(1100, motion(500, 20)));
+    EXPECT_EQ(queued(w, at(1200, mouseButton(SDL_EVENT_MOUSE_BUTTON_DOWN, 500, 20))).action, ChromeAction::None);
+}
+
+TEST(WindowHitTest, AfterAPressTheBarNearItIsLeftToTheGameForTheDoubleClickTime) {
+    Window w = windowOfSize(1280, 760);
+    const auto areaAt = [&w](int x, int y) {
+        const SDL_Point p{x, y};
+        return windowHitTest(nullptr, &p, &w);
+    };
+    w.barPresses.press(SDL_GetTicksNS(), 500, 20, w.clickLimits);
+    EXPECT_EQ(areaAt(500, 20), SDL_HITTEST_NORMAL);
+    EXPECT_EQ(areaAt(530, 30), SDL_HITTEST_NORMAL);
+    EXPECT_EQ(areaAt(540, 20), SDL_HITTEST_DRAGGABLE);  // out of reach of a double click
+    EXPECT_EQ(areaAt(500, 4), SDL_HITTEST_RESIZE_TOP);  // the borders still resize
+    // Once the time has passed, or after a double click, the bar drags again.
+    w.barPresses.lastNs = SDL_GetTicksNS() - w.clickLimits.timeNs;
+    EXPECT_EQ(areaAt(500, 20), SDL_HITTEST_DRAGGABLE);
+    w.barPresses.press(SDL_GetTicksNS(), 500, 20, w.clickLimits);
+    w.barPresses.press(SDL_GetTicksNS(), 500, 20, w.clickLimits);
+    EXPECT_EQ(areaAt(500, 20), SDL_HITTEST_DRAGGABLE);
 }
 
 TEST(WindowChromeTest, TheCanvasGetsItsOwnInput) {
@@ -349,6 +496,31 @@ TEST(WindowCreateTest, RestoresTheSavedSizeAndSavesItBack) {
     w.settings.save(w.settingsPath);
     EXPECT_EQ(readWindowSettings(folder.path() / "window.ini").width, 900);
     SDL_DestroyWindow(created);
+    SDL_Quit();
+}
+
+// SDL asks the hit test while it reads the window system's events, before the
+// main loop has relaid the window out: the answer follows the window itself.
+TEST(WindowCreateTest, TheHitTestFollowsTheWindowBeforeTheLoopSeesItsNewSize) {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    {
+        Window w;
+        SDL_Window* created = w.create({});
+        ASSERT_NE(created, nullptr) << SDL_GetError();
+        SDL_SetWindowSize(created, 800, 600);
+        SDL_SyncWindow(created);
+        int width = 0;
+        SDL_GetWindowSize(created, &width, nullptr);
+        ASSERT_EQ(width, 800);
+        w.logicalWidth = 1280;  // as the record stands until the loop reads the resize
+        const SDL_Point captionButton{700, 20};
+        EXPECT_EQ(windowHitTest(created, &captionButton, &w), SDL_HITTEST_NORMAL);
+        const SDL_Point bar{600, 20};
+        EXPECT_EQ(windowHitTest(created, &bar, &w), SDL_HITTEST_DRAGGABLE);
+        const SDL_Point rightEdge{797, 300};
+        EXPECT_EQ(windowHitTest(created, &rightEdge, &w), SDL_HITTEST_RESIZE_RIGHT);
+        SDL_DestroyWindow(created);
+    }
     SDL_Quit();
 }
 

@@ -25,14 +25,16 @@ quessar_game_test(mode_audio_test --audio-test)
 set(startup_folder ${QUESSAR_MODE_RUNS}/mode_startup_profile)
 quessar_mode_run(mode_startup_profile
     PREPARE ${CMAKE_COMMAND} -E make_directory ${startup_folder}
-    COMMAND xvfb-run -a ${QUESSAR_INSTALLED_LAUNCHER} --startup-test ${startup_folder}/startup.csv
+    COMMAND ${QUESSAR_ON_display} ${QUESSAR_INSTALLED_LAUNCHER} --startup-test ${startup_folder}/startup.csv
     CHECKS "-DEXPECT_LINES=startup.csv=2"
            "-DEXPECT_HEADERS=startup.csv=renderer,videoMs,rendererMs,firstFrameMs,audioReadyMs")
+quessar_windowed_test(mode_startup_profile display)
 
 quessar_mode_run(mode_startup_missing_folder
-    COMMAND xvfb-run -a ${QUESSAR_INSTALLED_LAUNCHER} --startup-test
+    COMMAND ${QUESSAR_ON_display} ${QUESSAR_INSTALLED_LAUNCHER} --startup-test
             ${QUESSAR_MODE_RUNS}/mode_startup_missing_folder/missing/startup.csv
     CHECKS -DEXPECT_EXIT=1 "-DEXPECT_STDERR=Cannot write startup profile")
+quessar_windowed_test(mode_startup_missing_folder display)
 
 set(zoom_folder ${QUESSAR_MODE_RUNS}/mode_zoom_test)
 quessar_mode_run(mode_zoom_test
@@ -47,15 +49,17 @@ quessar_mode_run(mode_preview_test
 set(pan_folder ${QUESSAR_MODE_RUNS}/mode_pan_test)
 quessar_mode_run(mode_pan_test
     PREPARE $<TARGET_FILE:make_pan_save> ${QUESSAR_GAME_DIR} ${pan_folder}
-    COMMAND xvfb-run -a ${QUESSAR_INSTALLED_LAUNCHER} --pan-test ${pan_folder}
+    COMMAND ${QUESSAR_ON_display} ${QUESSAR_INSTALLED_LAUNCHER} --pan-test ${pan_folder}
     CHECKS "-DEXPECT_LINES=pan.csv=560"
            "-DEXPECT_HEADERS=pan.csv=pass,step,x,y,ms,house,level,zoom,width,height,renderer")
+quessar_windowed_test(mode_pan_test display)
 
 # Without the save the load is checked before the header is written.
 quessar_mode_run(mode_pan_test_without_save
     PREPARE ${CMAKE_COMMAND} -E make_directory ${QUESSAR_MODE_RUNS}/mode_pan_test_without_save
-    COMMAND xvfb-run -a ${QUESSAR_INSTALLED_LAUNCHER} --pan-test ${QUESSAR_MODE_RUNS}/mode_pan_test_without_save
+    COMMAND ${QUESSAR_ON_display} ${QUESSAR_INSTALLED_LAUNCHER} --pan-test ${QUESSAR_MODE_RUNS}/mode_pan_test_without_save
     CHECKS -DEXPECT_EXIT=1 "-DEXPECT_STDERR=Expected saves/slot1.sav in test folder" "-DEXPECT_LINES=pan.csv=0")
+quessar_windowed_test(mode_pan_test_without_save display)
 
 set(objective_pictures "0-1.bmp|0-2.bmp|0-9.bmp|1-8.bmp|hud.bmp")
 quessar_mode_run(mode_objectives_test
