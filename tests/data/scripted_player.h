@@ -1,0 +1,161 @@
+#pragma once
+// A scripted player for the campaign checks. It plays a mission the way a
+// careful person at the battle screen would, and only through what that
+// person has: it selects with clicks, gives every order as a click on a map
+// cell (Game::commandAt), starts and cancels production at the build
+// console, places finished buildings, switches repairs on with the action
+// key and fires the palace. It reads only what the screen shows: its own
+// forces, the explored cells and the entities on them, its credits, power
+// and storage. It never uses a mission code and never writes to the game;
+// every change it makes is one of the five actions of its log, so replaying
+// the log on a fresh load of the mission gives the same battle.
+//
+// How it plays:
+// - Economy: power first and always enough of it, a refinery, more
+//   refineries as the mission's size allows, harvesters kept at work (an
+//   idle one is sent to known spice) and replaced, a silo whenever the
+//   credits come near the storage, carryalls for the harvesters once a
+//   high-tech factory stands; damaged buildings are repaired.
+// - Build tree: barracks and factories in the order the yard offers them,
+//   the radar, factory upgrades as they are offered, turrets on the side the
+//   enemy comes from, a repair facility, the starport, the palace.
+// - Forces: the barracks' infantry and a share of the first vehicles guard
+//   the base and the harvesters; the rest gather at a rally point between
+//   the base and the enemy. A scout looks for the enemy while none of his
+//   buildings is known. Once the army is strong enough it advances as one
+//   body on the nearest enemy building (the construction yard first when it
+//   is near), fighting every enemy unit that comes within reach; after heavy
+//   losses it falls back to the rally point, repairs and regroups.
+// - Special weapons: the house's heavy unit once the factory offers it, and
+//   the palace fired as soon as it is charged.
+// - Quota missions: it saves towards the quota once its base, its storage
+//   and a guard stand, and attacks only when clearly stronger.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/game.h"
+
+namespace zerl::testing {
+
+// One player action, as the screen would send it.
+struct PlayerAction {
+    enum Kind : uint8_t {
+        Deselect,  // the cancel key with no job pending: nothing selected
+        Click,     // a left click on a map cell (a, b)
+        Produce,   // a build console order of item a at the selected structure
+        Cancel,    // the console's stop key: the selected structure's job dropped
+        Action     // the action key: hold, repair or return, as the selection takes it
+    };
+    int tick = 0;
+    Kind kind = Deselect;
+    int a = 0;
+    int b = 0;
+    friend bool operator==(const PlayerAction&, const PlayerAction&) = default;
+};
+
+// Applies one logged action to a game, as the player's controls would.
+void applyPlayerAction(Game& game, const PlayerAction& action);
+
+class ScriptedPlayer {
+public:
+    explicit ScriptedPlayer(Game& game);
+
+    // One look at the battle and the orders that follow; called before each tick.
+    void play();
+
+    const std::vector<PlayerAction>& actions() const { return log_; }
+    // Orders given to units (each a selection and a click).
+    int unitOrders() const { return unitOrders_; }
+    // The player's plan in a line, for failure messages.
+    std::string describe() const;
+
+private:
+    enum class Role : uint8_t { None, Army, Guard, Scout };
+    enum class Phase : uint8_t { Gather, Attack, Regroup };
+
+    struct Order {
+        int tick = -1000;
+        Cell cell = noCell;
+        int target = -1;
+    };
+
+    // The controls: every change to the game goes through these.
+    void act(PlayerAction::Kind kind, int a = 0, int b = 0);
+    void deselect() { act(PlayerAction::Deselect); }
+    void click(Cell c) { act(PlayerAction::Click, c.x, c.y); }
+    bool select(int entity);
+    bool orderMove(int unit, Cell c);
+    bool orderAttack(int unit, int target);
+
+    // What the screen shows.
+    bool mine(const Entity& e) const;
+    bool seenEnemy(const Entity& e) const;
+    const ItemStats& stats(int item) const;
+    int countMine(int structureType) const;
+    Cell centreOf(const Entity& e) const;
+    Cell baseCentre() const;
+    int value(const Entity& e) const;
+
+    // Looking around.
+    void survey();
+
+    // Economy and the build tree.
+    void runYard();
+    int nextStructure() const;
+    Cell findSite(int structureType) const;
+    bool keepsExits(int structureType, Cell c) const;
+    void runProducers();
+    int chooseUnit(int producer) const;
+    bool affordable(int cost) const;
+    void runRepairs();
+    void runHarvesters();
+    void runPalace();
+
+    // Forces.
+    void assignRoles();
+    void runDefence();
+    void runArmy();
+    void runScout();
+    Cell explorationGoal(Cell& goal, int& since, Cell from, bool farAway);
+    int chooseTarget(Cell from) const;
+    int nearestThreat(const Entity& unit, int reach) const;
+    std::vector<Cell> standCells(Cell around, int count, bool preferRock) const;
+    Cell rallyPoint() const;
+    Cell armyCentre() const;
+    int armyValue() const;
+    int defenceNear(Cell c, int radius) const;
+
+    Game& game_;
+    std::vector<PlayerAction> log_;
+    int unitOrders_ = 0;
+    int ordersThisTurn_ = 0;
+    int reserve_ = 0;  // credits kept for the yard's next building
+
+    std::vector<Role> roles_;
+    std::vector<Order> orders_;
+    std::vector<int> idleHarvesterTurns_;
+    Phase phase_ = Phase::Gather;
+    int target_ = -1;
+    int attackStartValue_ = 0;
+    int scout_ = -1;
+    Cell scoutGoal_ = noCell;
+    int scoutGoalTick_ = 0;
+    std::vector<uint8_t> scoutFailed_;  // cells given up as out of reach
+    Cell exploreGoal_ = noCell;
+    int exploreGoalTick_ = 0;
+    Cell threatFrom_ = noCell;  // where the last attack on the base came from
+    int lastThreatTick_ = -10000;
+    bool airThreat_ = false;  // enemy aircraft have been seen
+    int pressure_ = 0;        // worth of the recent attacks on the base
+
+    // This turn's survey.
+    std::vector<int> myUnits_;
+    std::vector<int> myStructures_;
+    std::vector<int> enemyUnits_;
+    std::vector<int> enemyStructures_;
+    std::vector<int> threats_;  // enemy units inside the defended zone
+};
+
+}  // namespace zerl::testing
