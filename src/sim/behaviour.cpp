@@ -394,7 +394,6 @@ void Game::updateEntity(int index) {
             burst.fromX = burst.toX = static_cast<float>(cell.x) + 0.5f;
             burst.fromY = burst.toY = static_cast<float>(cell.y) + 0.5f;
             burst.shooter = burst.target = index;
-            burst.killEffect = !entities[at].isAlive();
             burst.visible = visible;
             burst.serial = serial;
             shots.push_back(burst);

@@ -315,8 +315,26 @@ TEST(Behaviour, AGroundUnitOnABloomIsDestroyed) {
     game.updateEntity(soldier);
     EXPECT_FALSE(at(game, soldier).isAlive());
     ASSERT_EQ(game.shots.size(), 1u);
-    EXPECT_FLOAT_EQ(game.shots[0].toX, 10.5f);
+    // A plain effect record at the cell centre, not a kill record: it shows
+    // the soldier's own impact for 12 ticks.
+    const Shot& burst = game.shots[0];
+    EXPECT_EQ(burst.kind, Effect);
+    EXPECT_FLOAT_EQ(burst.fromX, 10.5f);
+    EXPECT_FLOAT_EQ(burst.fromY, 10.5f);
+    EXPECT_FLOAT_EQ(burst.toX, 10.5f);
+    EXPECT_FLOAT_EQ(burst.toY, 10.5f);
+    EXPECT_EQ(burst.shooter, soldier);
+    EXPECT_EQ(burst.target, soldier);
+    EXPECT_FALSE(burst.killEffect);
+    EXPECT_FALSE(burst.delayed);
     EXPECT_GT(game.spice[static_cast<size_t>(game.cellIndex({10, 10}))], 0);
+    // Structures on both sides keep the battle running while it lingers.
+    placeStructure(game, Calverin, PowerPlant, 2, 2);
+    placeStructure(game, Emperor, PowerPlant, 26, 26);
+    runTicks(game, 11);
+    EXPECT_EQ(game.shots.size(), 1u) << "still showing after 11 ticks";
+    game.runTick();
+    EXPECT_TRUE(game.shots.empty()) << "gone after 12";
 }
 
 // Ordered onto a spice bloom within its range, an armed unit shoots it open

@@ -239,6 +239,123 @@ TEST(Production, AProducerDeliversItsUnitAtItsExit) {
     }
 }
 
+// With every cell around the producer taken, a new unit waits inside: at a
+// starport on the pad, docked, for a carryall; elsewhere it is carried out,
+// or, with no carryall to be had, stays docked until one is.
+TEST(Production, AUnitWithNoFreeExitWaitsInsideForACarryall) {
+    struct Case {
+        const char* label;
+        int producerType;
+        bool idleCarryall;
+        bool skiesFull;  // eleven aircraft about and none of them idle
+        Cell cell;
+        bool carried;
+        bool awaiting;
+    };
+    const Case cases[] = {
+        {"at the starport it waits on the pad for the carryall", Starport, true, false, {12, 12}, false, true},
+        {"or for one from beyond the map", Starport, false, false, {12, 12}, false, true},
+        {"a barracks' soldier is carried out", Barracks, true, false, {10, 10}, true, true},
+        {"with no carryall to be had it stays inside", Barracks, false, true, {10, 10}, false, false},
+    };
+    for (const Case& c : cases) {
+        Base base;
+        const int producer = base.add(c.producerType, 10, 10);
+        const ItemStats& stats = base.game.statsOf(at(base.game, producer));
+        for (int y = 9; y <= 10 + stats.height; ++y)
+            for (int x = 9; x <= 10 + stats.width; ++x)
+                if (base.game.entityAt({x, y}, true) < 0) base.add(Wall, x, y);
+        const int carryall = c.idleCarryall ? placeUnit(base.game, Calverin, Carryall, 20, 4) : -1;
+        std::vector<int> busy;
+        if (c.skiesFull) {
+            for (int i = 0; i < 11; ++i) {
+                busy.push_back(placeUnit(base.game, Calverin, Carryall, 2 + 2 * i, 16));
+                at(base.game, busy.back()).carried = true;
+            }
+        }
+        const size_t before = base.game.entities.size();
+        base.game.deliverUnit(producer, Soldier);
+        ASSERT_EQ(base.game.entities.size(), before + 1) << c.label;
+        const int unit = static_cast<int>(before);
+        {
+            const Entity& u = at(base.game, unit);
+            EXPECT_EQ(u.type, Soldier) << c.label;
+            EXPECT_EQ(u.dockedIn, producer) << c.label;
+            EXPECT_EQ(u.cell(), c.cell) << c.label;
+            EXPECT_EQ(u.carried, c.carried) << c.label;
+            EXPECT_EQ(u.awaitingTransport, c.awaiting) << c.label;
+            if (c.producerType == Starport) {
+                EXPECT_EQ(u.facing, 128) << c.label << ": facing south";
+            }
+        }
+        if (c.skiesFull) {
+            EXPECT_TRUE(base.game.transports.empty()) << c.label;
+            runTicks(base.game, 20);
+            EXPECT_EQ(at(base.game, unit).dockedIn, producer) << c.label << ": it keeps waiting";
+            at(base.game, busy.back()).carried = false;  // a carryall comes free
+        } else {
+            ASSERT_EQ(base.game.transports.size(), 1u) << c.label;
+            const TransportMission& m = base.game.transports[0];
+            EXPECT_EQ(m.carried, unit) << c.label;
+            EXPECT_EQ(m.structure, producer) << c.label;
+            EXPECT_EQ(m.state, FlyToPickup) << c.label;
+            EXPECT_EQ(m.carrier, carryall) << c.label;
+        }
+        // Lifted out and set down beyond the walls.
+        for (int t = 0; t < 600 && (at(base.game, unit).dockedIn >= 0 || at(base.game, unit).carried); ++t)
+            base.game.runTick();
+        const Entity& u = at(base.game, unit);
+        EXPECT_EQ(u.dockedIn, -1) << c.label;
+        EXPECT_FALSE(u.carried) << c.label;
+        EXPECT_GT(base.game.footprintDistance(u.cell(), at(base.game, producer)), 1) << c.label;
+    }
+}
+
+// A carryall from the high-tech factory takes off from over it, whatever
+// stands around; anything else it builds rolls out of its exit.
+TEST(Production, AHighTechFactorysCarryallTakesOffFromOverIt) {
+    Base base;
+    const int factory = base.add(HighTechFactory, 10, 10);
+    for (int x = 9; x <= 13; ++x)
+        for (int y = 9; y <= 12; ++y)
+            if (base.game.entityAt({x, y}, true) < 0) base.add(Wall, x, y);
+    base.game.deliverUnit(factory, Carryall);
+    const int carryall = static_cast<int>(base.game.entities.size()) - 1;
+    const FinePos centre{10 * 256 + 128, 10 * 256 + 128};
+    {
+        const Entity& c = at(base.game, carryall);
+        EXPECT_EQ(c.type, Carryall);
+        EXPECT_EQ(c.cell(), (Cell{10, 10})) << "over the factory's top-left cell";
+        EXPECT_EQ(c.facing, 0);
+        EXPECT_EQ(c.flightHeading, 0);
+        EXPECT_EQ(c.flightPrevHeading, 0);
+        EXPECT_EQ(c.flightDesiredHeading, 0);
+        EXPECT_EQ(c.flightTimer, 0);
+        EXPECT_EQ(c.flightCounter, 0);
+        EXPECT_EQ(c.flightLegSteps, 0);
+        EXPECT_EQ(c.flightMode, 0) << "airborne";
+        EXPECT_EQ(c.flightPos, centre);
+        EXPECT_EQ(c.flightPrevPos, centre);
+        EXPECT_EQ(c.flightLegEnd, centre);
+        EXPECT_EQ(c.wait, 4);
+        EXPECT_EQ(c.dockedIn, -1);
+    }
+    EXPECT_TRUE(base.game.transports.empty());
+    EXPECT_EQ(base.game.findIdleCarryall(Calverin, {10, 10}), carryall) << "ready for work at once";
+    // It hovers out its wait of 4 ticks, then flies.
+    runTicks(base.game, 4);
+    EXPECT_EQ(at(base.game, carryall).flightPos, centre);
+    base.game.runTick();
+    EXPECT_NE(at(base.game, carryall).flightPos, centre);
+    EXPECT_GE(at(base.game, carryall).flightMode, 0);
+
+    Base open;
+    const int other = open.add(HighTechFactory, 10, 10);
+    open.game.deliverUnit(other, Ornithopter);
+    EXPECT_EQ(open.game.entities.back().type, Ornithopter);
+    EXPECT_EQ(open.game.entities.back().cell(), (Cell{13, 12})) << "the exit, as for any unit";
+}
+
 TEST(Production, WithoutCreditsAJobWaitsUntilCreditsArrive) {
     Base base;
     base.add(PowerPlant, 10, 4);

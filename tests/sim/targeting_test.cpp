@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "sim/game.h"
 #include "sim_fixture.h"
 
@@ -197,39 +199,47 @@ struct AimCase {
     int heading;
 };
 constexpr AimCase movingTargets[] = {
-    {"west", {8, 9}, {9, 9}, 1, 3, {-426, -256}, 215},     // x 8 + 1/3: (8.333 - 10) × 256 = -426.7
-    {"north", {11, 8}, {11, 9}, 1, 3, {256, -426}, 23},    // y 8 + 1/3
-    {"east", {13, 8}, {13, 9}, 1, 5, {768, -460}, 42},     // y 8.2: (8.2 - 10) × 256 = -460.8
-    {"south", {8, 13}, {9, 13}, 1, 5, {-460, 768}, 150},   // x 8.2
+    {"west", {8, 9}, {9, 9}, 1, 3, {-426, -256}, 215},    // x 8 + 1/3: (8.333 - 10) × 256 = -426.7
+    {"north", {11, 8}, {11, 9}, 1, 3, {256, -426}, 23},   // y 8 + 1/3
+    {"east", {13, 8}, {13, 9}, 1, 5, {768, -460}, 42},    // y 8.2: (8.2 - 10) × 256 = -460.8
+    {"south", {8, 13}, {9, 13}, 1, 5, {-460, 768}, 150},  // x 8.2
 };
+
+// A computer shooter at (10, 10) and the case's target of the player's, mid-step.
+struct AimScene {
+    Game game;
+    int shooter;
+    int target;
+};
+AimScene aimScene(const CampaignFixture& campaign, int shooterType, const AimCase& c) {
+    AimScene scene{makeGame(campaign.campaign(), 32), -1, -1};
+    scene.shooter = placeUnit(scene.game, Emperor, shooterType, 10, 10);
+    scene.target = placeUnit(scene.game, Calverin, Tank, c.target.x, c.target.y);
+    midStep(at(scene.game, scene.target), c.targetFrom, c.left, c.ticks);
+    return scene;
+}
 
 TEST(Aiming, ALauncherTurnsByTheTruncatedVectorToAMovingTarget) {
     CampaignFixture campaign;
     for (const AimCase& c : movingTargets) {
-        Game game = makeGame(campaign.campaign(), 32);
-        const int launcher = placeUnit(game, Emperor, Launcher, 10, 10);
-        const int target = placeUnit(game, Calverin, Tank, c.target.x, c.target.y);
-        midStep(at(game, target), c.targetFrom, c.left, c.ticks);
         ASSERT_EQ(headingTo(c.vector.x, c.vector.y), c.heading) << c.side;
-        game.scanForTarget(at(game, launcher));
-        ASSERT_EQ(at(game, launcher).target, target) << c.side;
-        EXPECT_EQ(at(game, launcher).facing, c.heading) << c.side;
+        AimScene s = aimScene(campaign, Launcher, c);
+        s.game.scanForTarget(at(s.game, s.shooter));
+        ASSERT_EQ(at(s.game, s.shooter).target, s.target) << c.side;
+        EXPECT_EQ(at(s.game, s.shooter).facing, c.heading) << c.side;
         // The facing error measures the same vector.
-        at(game, launcher).facing = 0;
-        EXPECT_EQ(game.facingError(at(game, launcher)), c.heading < 128 ? c.heading : c.heading - 256) << c.side;
+        at(s.game, s.shooter).facing = 0;
+        EXPECT_EQ(s.game.facingError(at(s.game, s.shooter)), c.heading < 128 ? c.heading : c.heading - 256) << c.side;
     }
 }
 
 TEST(Aiming, ATankTurretAimsByTheTruncatedVector) {
     CampaignFixture campaign;
     for (const AimCase& c : movingTargets) {
-        Game game = makeGame(campaign.campaign(), 32);
-        const int tank = placeUnit(game, Emperor, Tank, 10, 10);
-        const int target = placeUnit(game, Calverin, Tank, c.target.x, c.target.y);
-        midStep(at(game, target), c.targetFrom, c.left, c.ticks);
-        at(game, tank).target = target;
-        game.updateTankTurret(tank);
-        EXPECT_EQ(at(game, tank).turretTargetFacing, c.heading) << c.side;
+        AimScene s = aimScene(campaign, Tank, c);
+        at(s.game, s.shooter).target = s.target;
+        s.game.updateTankTurret(s.shooter);
+        EXPECT_EQ(at(s.game, s.shooter).turretTargetFacing, c.heading) << c.side;
     }
     // The tank itself on the move, toward a standing target; the last aims at
     // the centre of a 2 × 2 building, half a cell in from its corner.
@@ -243,20 +253,19 @@ TEST(Aiming, ATankTurretAimsByTheTruncatedVector) {
         int heading;
     };
     const Case cases[] = {
-        {"east", {11, 10}, 1, 3, {12, 9}, false, {426, -256}, 41},      // x 10 + 1/3: (12 - 10.333) × 256 = 426.7
-        {"south", {10, 11}, 1, 3, {11, 12}, false, {256, 426}, 105},    // y 10 + 1/3
-        {"west", {10, 11}, 1, 5, {7, 12}, false, {-768, 460}, 170},     // y 10.2: (12 - 10.2) × 256 = 460.8
-        {"north", {11, 10}, 1, 5, {12, 7}, false, {460, -768}, 22},     // x 10.2
-        {"a building", {11, 10}, 1, 5, {10, 11}, true, {76, 384}, 120}, // (10.5 - 10.2) × 256 = 76.8
+        {"east", {11, 10}, 1, 3, {12, 9}, false, {426, -256}, 41},        // x 10 + 1/3: (12 - 10.333) × 256 = 426.7
+        {"south", {10, 11}, 1, 3, {11, 12}, false, {256, 426}, 105},      // y 10 + 1/3
+        {"west", {10, 11}, 1, 5, {7, 12}, false, {-768, 460}, 170},       // y 10.2: (12 - 10.2) × 256 = 460.8
+        {"north", {11, 10}, 1, 5, {12, 7}, false, {460, -768}, 22},       // x 10.2
+        {"a building", {11, 10}, 1, 5, {10, 11}, true, {76, 384}, 120},   // (10.5 - 10.2) × 256 = 76.8
     };
     for (const Case& c : cases) {
+        ASSERT_EQ(headingTo(c.vector.x, c.vector.y), c.heading) << c.side;
         Game game = makeGame(campaign.campaign(), 32);
         const int tank = placeUnit(game, Emperor, Tank, 10, 10);
         midStep(at(game, tank), c.from, c.left, c.ticks);
-        const int target = c.building ? placeStructure(game, Calverin, PowerPlant, c.target.x, c.target.y)
-                                      : placeUnit(game, Calverin, Tank, c.target.x, c.target.y);
-        ASSERT_EQ(headingTo(c.vector.x, c.vector.y), c.heading) << c.side;
-        at(game, tank).target = target;
+        at(game, tank).target = c.building ? placeStructure(game, Calverin, PowerPlant, c.target.x, c.target.y)
+                                           : placeUnit(game, Calverin, Tank, c.target.x, c.target.y);
         game.updateTankTurret(tank);
         EXPECT_EQ(at(game, tank).turretTargetFacing, c.heading) << c.side;
     }
@@ -268,13 +277,9 @@ TEST(Aiming, AShotLeavesTowardTheTargetsCellWhereverItIsDrawn) {
     CampaignFixture campaign;
     const int headings[] = {211, 19, 40, 152};  // of (-512, -256), (256, -512), (768, -512), (-512, 768)
     for (size_t i = 0; i < std::size(movingTargets); ++i) {
-        const AimCase& c = movingTargets[i];
-        Game game = makeGame(campaign.campaign(), 32);
-        const int launcher = placeUnit(game, Emperor, Launcher, 10, 10);
-        const int target = placeUnit(game, Calverin, Tank, c.target.x, c.target.y);
-        midStep(at(game, target), c.targetFrom, c.left, c.ticks);
-        game.spawnShot(launcher, target, Missile, 10);
-        EXPECT_EQ(at(game, launcher).facing, headings[i]) << c.side;
+        AimScene s = aimScene(campaign, Launcher, movingTargets[i]);
+        s.game.spawnShot(s.shooter, s.target, Missile, 10);
+        EXPECT_EQ(at(s.game, s.shooter).facing, headings[i]) << movingTargets[i].side;
     }
 }
 
