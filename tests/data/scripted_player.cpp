@@ -74,8 +74,15 @@ bool ScriptedPlayer::select(int entity) {
     return game_.selected == entity;
 }
 
+// The same order again soon after it was given is not given: a unit that
+// could not carry it out would only be given it again and again.
+bool ScriptedPlayer::repeats(int unit, Cell c, int target) const {
+    const Order& last = orders_[static_cast<size_t>(unit)];
+    return game_.tick - last.tick < 6 * turnTicks && last.target == target && (target >= 0 || last.cell == c);
+}
+
 bool ScriptedPlayer::orderMove(int unit, Cell c) {
-    if (!game_.isInMap(c) || ordersThisTurn_ >= ordersPerTurn) return false;
+    if (!game_.isInMap(c) || ordersThisTurn_ >= ordersPerTurn || repeats(unit, c, -1)) return false;
     const Entity& u = game_.entities[static_cast<size_t>(unit)];
     // A click on the unit itself would stop it, or deploy or blow it up.
     if (u.cell() == c) return false;
@@ -91,8 +98,8 @@ bool ScriptedPlayer::orderMove(int unit, Cell c) {
 }
 
 bool ScriptedPlayer::orderAttack(int unit, int target) {
-    if (ordersThisTurn_ >= ordersPerTurn) return false;
     const Entity& t = game_.entities[static_cast<size_t>(target)];
+    if (ordersThisTurn_ >= ordersPerTurn || repeats(unit, t.cell(), target)) return false;
     if (!seenEnemy(t)) return false;
     if (!select(unit)) return false;
     click(t.cell());
@@ -170,9 +177,10 @@ void ScriptedPlayer::survey() {
         if (!e.isStructure && e.type == Ornithopter && e.isAlive() && e.house != game_.playerHouse && game_.isVisible(e))
             airThreat_ = true;
     }
-    // Enemy units near our buildings or our harvesters in the field.
+    // Armed enemy units near our buildings or our harvesters in the field.
     for (int i : enemyUnits_) {
         const Entity& t = game_.entities[static_cast<size_t>(i)];
+        if (t.type == Harvester || t.type == MobileBase) continue;
         bool inside = false;
         for (int s : myStructures_) {
             if (game_.footprintDistance(t.cell(), game_.entities[static_cast<size_t>(s)]) <= 8) {
@@ -229,10 +237,12 @@ void ScriptedPlayer::play() {
     ordersThisTurn_ = 0;
     survey();
     if (myStructures_.empty()) return;
+    planSpending();
     runYard();
     runProducers();
     runPalace();
     assignRoles();
+    avoidWorms();
     runDefence();
     runArmy();
     runScout();
@@ -270,7 +280,7 @@ int ScriptedPlayer::nextStructure() const {
     if (capacity < storageWanted && (quota || game_.credits + 300 >= capacity)) plan.push_back({Silo, countMine(Silo) + 1});
     // Where the enemy is strong from the start, a few turrets come first;
     // only turrets reach aircraft, so more of them once those appear.
-    plan.push_back(turretsUpTo((mission >= 5 ? 2 : 0) + air));
+    plan.push_back(turretsUpTo((mission >= 5 ? mission / 2 : 0) + air));
     plan.push_back({Refinery, mission >= 2 ? 2 : 1});
     plan.push_back({Barracks, 1});
     if (!offered(Barracks) && countMine(Barracks) == 0) plan.push_back({TrooperBarracks, 1});
@@ -281,9 +291,9 @@ int ScriptedPlayer::nextStructure() const {
     plan.push_back({HighTechFactory, quota ? 0 : 1});
     plan.push_back({RepairFacility, 1});
     plan.push_back(turretsUpTo(2 + mission / 2 + air + (airThreat_ ? 1 : 0)));
+    plan.push_back({Starport, quota ? 0 : 1});
     plan.push_back({Palace, quota ? 0 : 1});
     plan.push_back({TrooperBarracks, quota ? 0 : 1});
-    plan.push_back({Starport, quota ? 0 : 1});
     plan.push_back({Refinery, mission >= 6 ? 4 : 3});
 
     for (const Wish& w : plan) {
@@ -411,13 +421,32 @@ Cell ScriptedPlayer::findSite(int type) const {
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
     for (size_t k = 0; k < candidates.size() && k < 40; ++k) {
-        if (isTurretType(type) || keepsExits(type, candidates[k].cell)) return candidates[k].cell;
+        if (keepsExits(type, candidates[k].cell)) return candidates[k].cell;
     }
     return noCell;
 }
 
+// Credits are spent most urgent first: a missing harvester, then the
+// yard's next building, then repairs, then fighting units. What the more
+// urgent needs still want is kept back from the less urgent.
+void ScriptedPlayer::planSpending() {
+    harvesterWanted_ = false;
+    int harvesters = 0;
+    bool harvesterOffered = false;
+    for (int i : myUnits_) harvesters += game_.entities[static_cast<size_t>(i)].type == Harvester ? 1 : 0;
+    for (int i : myStructures_) {
+        const Entity& s = game_.entities[static_cast<size_t>(i)];
+        if (s.job.item == Harvester) ++harvesters;
+        const std::vector<ItemId> options = game_.buildOptions(i);
+        harvesterOffered = harvesterOffered || std::find(options.begin(), options.end(), Harvester) != options.end();
+    }
+    const int limit = game_.houses[static_cast<size_t>(game_.playerHouse)].unitLimit;
+    const int wanted = std::min(2 * countMine(Refinery), std::max(limit / 4, 1));
+    harvesterWanted_ = harvesterOffered && harvesters < wanted;
+    reserve_ = harvesterWanted_ ? stats(Harvester).cost : 0;
+}
+
 void ScriptedPlayer::runYard() {
-    reserve_ = 0;
     const int yard = game_.playerConstructionYard();
     if (yard < 0) return;
     const ProductionJob& job = game_.entities[static_cast<size_t>(yard)].job;
@@ -432,16 +461,16 @@ void ScriptedPlayer::runYard() {
     }
     if (job.item >= 0) {
         // What the building under way still costs is kept for it.
-        reserve_ = std::max(stats(job.item).cost - job.paid, 0);
+        reserve_ += std::max(stats(job.item).cost - job.paid, 0);
         return;
     }
     const int type = nextStructure();
     if (type < 0) return;
     const int cost = stats(structureItem(type)).cost;
-    reserve_ = cost;
     const bool essential = type == PowerPlant || type == Refinery || type == Silo;
-    if (!essential && !affordable(cost / 2)) return;
-    if (select(yard)) act(PlayerAction::Produce, structureItem(type));
+    const bool start = essential || game_.credits >= reserve_ + cost / 2;
+    reserve_ += cost;
+    if (start && select(yard)) act(PlayerAction::Produce, structureItem(type));
 }
 
 // The unit a producer should make next, -1 none. Harvesters come first;
@@ -470,8 +499,6 @@ int ScriptedPlayer::chooseUnit(int producer) const {
     const int refineries = countMine(Refinery);
     const bool threatened = !threats_.empty();
     const bool saving = quota && game_.tick > 1500 && !threatened && infantry + armour >= 4;
-    const int limit = game_.houses[static_cast<size_t>(game_.playerHouse)].unitLimit;
-    const int harvestersWanted = std::min(2 * refineries, std::max(limit / 4, 1));
     // Repairs are kept paid for: a base under fire that cannot repair is lost.
     int damaged = 0;
     for (int i : myStructures_) {
@@ -485,7 +512,7 @@ int ScriptedPlayer::chooseUnit(int producer) const {
     switch (p.type) {
         case Factory:
         case UpgradedFactory: {
-            if (offered(Harvester) && harvesters < harvestersWanted && affordable(150)) return Harvester;
+            if (offered(Harvester) && harvesterWanted_) return Harvester;
             if (saving) return -1;
             const int special = game_.playerHouse == Morvathen ? Devastator
                                 : game_.playerHouse == Calverin ? UltraTank
@@ -618,6 +645,38 @@ void ScriptedPlayer::runPalace() {
 
 // --- forces ---------------------------------------------------------------------
 
+// A unit on the sand near a sandworm gets off it, onto the nearest rock.
+void ScriptedPlayer::avoidWorms() {
+    std::vector<Cell> worms;
+    for (const Entity& e : game_.entities) {
+        if (!e.isStructure && e.type == Sandworm && e.isAlive() && game_.isVisible(e)) worms.push_back(e.cell());
+    }
+    if (worms.empty()) return;
+    const int n = game_.mapSize;
+    for (int i : myUnits_) {
+        const Entity& u = game_.entities[static_cast<size_t>(i)];
+        if (!isCombatType(u.type) || !u.isFree() || u.awaitingTransport) continue;
+        if (isRockTerrain(game_.terrain[static_cast<size_t>(game_.cellIndex(u.cell()))])) continue;
+        Cell worm = noCell;
+        for (Cell w : worms) {
+            if (distance(w, u.cell()) <= 6) worm = w;
+        }
+        if (worm == noCell) continue;
+        if (u.moveOrdered && isRockTerrain(game_.terrain[static_cast<size_t>(game_.cellIndex(u.destination()))])) continue;
+        Cell best = noCell;
+        for (int dy = -10; dy <= 10; ++dy) {
+            for (int dx = -10; dx <= 10; ++dx) {
+                const Cell c{u.x + dx, u.y + dy};
+                if (c.x < 0 || c.y < 0 || c.x >= n || c.y >= n || !game_.isExplored(c)) continue;
+                if (!isRockTerrain(game_.terrain[static_cast<size_t>(game_.cellIndex(c))]) || game_.visibleEntityAt(c) >= 0) continue;
+                if (distance(c, worm) <= distance(u.cell(), worm) - 2 && distance(c, worm) < 4) continue;
+                if (best == noCell || distance(c, u.cell()) < distance(best, u.cell())) best = c;
+            }
+        }
+        if (best != noCell) orderMove(i, best);
+    }
+}
+
 void ScriptedPlayer::assignRoles() {
     int guards = 0;
     for (int i : myUnits_) {
@@ -638,53 +697,75 @@ void ScriptedPlayer::assignRoles() {
     }
 }
 
+// The unit is fighting a visible enemy close enough to keep fighting.
+bool ScriptedPlayer::engaged(const Entity& unit) const {
+    if (!game_.isValidEntity(unit.target)) return false;
+    const Entity& t = game_.entities[static_cast<size_t>(unit.target)];
+    if (!seenEnemy(t)) return false;
+    const int reach = game_.statsOf(unit).range + 3;
+    return t.isStructure ? game_.footprintDistance(unit.cell(), t) <= reach : distance(t.cell(), unit.cell()) <= reach;
+}
+
 // The visible enemy unit nearest the unit within reach cells, -1 none.
+// Armed ones first: an unarmed harvester or mobile base is taken only when
+// nothing that shoots back is near.
 int ScriptedPlayer::nearestThreat(const Entity& unit, int reach) const {
     int best = -1;
-    int bestDistance = reach + 1;
+    int bestScore = 0;
     for (int i : enemyUnits_) {
         const Entity& t = game_.entities[static_cast<size_t>(i)];
-        if (t.type == Sandworm) continue;
         const int d = distance(t.cell(), unit.cell());
-        if (d < bestDistance) {
+        if (d > reach) continue;
+        const int score = d + (t.type == Harvester || t.type == MobileBase ? 100 : 0);
+        if (best < 0 || score < bestScore) {
             best = i;
-            bestDistance = d;
+            bestScore = score;
         }
     }
     return best;
 }
 
+// Units at home: the guards always, the army while it is not out attacking.
+// Each fights the nearest enemy inside the defended zone; one whose enemy
+// has left the zone is called back rather than led away, and the rest stand
+// at their posts, the guards on the side the enemy comes from and the army at
+// the rally point.
 void ScriptedPlayer::runDefence() {
-    if (threats_.empty()) {
-        // Guards go back to their post, on the side the enemy comes from.
-        const Cell post = towards(baseCentre(), threatFrom_ != noCell ? threatFrom_ : rallyPoint(), 4);
-        std::vector<int> guards;
-        for (int i : myUnits_) {
-            if (roles_[static_cast<size_t>(i)] == Role::Guard) guards.push_back(i);
-        }
-        const std::vector<Cell> stands = standCells(post, static_cast<int>(guards.size()), true);
-        for (size_t k = 0; k < guards.size() && k < stands.size(); ++k) {
-            const Entity& u = game_.entities[static_cast<size_t>(guards[k])];
-            if (u.target < 0 && !u.moveOrdered && distance(u.cell(), stands[k]) > 3) orderMove(guards[k], stands[k]);
-        }
-        return;
-    }
+    const Cell post = towards(baseCentre(), threatFrom_ != noCell ? threatFrom_ : rallyPoint(), 4);
+    std::vector<int> guards;
+    std::vector<int> army;
     for (int i : myUnits_) {
-        const Role role = roles_[static_cast<size_t>(i)];
-        if (role != Role::Guard && !(role == Role::Army && phase_ != Phase::Attack)) continue;
         const Entity& u = game_.entities[static_cast<size_t>(i)];
-        if (!u.isFree() || u.awaitingTransport) continue;
-        if (game_.isValidEntity(u.target) && std::find(threats_.begin(), threats_.end(), u.target) != threats_.end())
-            continue;
-        int best = -1;
-        for (int t : threats_) {
-            const Entity& e = game_.entities[static_cast<size_t>(t)];
-            if (e.type == Sandworm) continue;
-            if (best < 0 || distance(e.cell(), u.cell()) < distance(game_.entities[static_cast<size_t>(best)].cell(), u.cell()))
-                best = t;
-        }
-        if (best >= 0 && distance(game_.entities[static_cast<size_t>(best)].cell(), u.cell()) <= 16) orderAttack(i, best);
+        if (!u.isFree() || u.awaitingTransport || u.repairFacility >= 0) continue;
+        const Role role = roles_[static_cast<size_t>(i)];
+        if (role == Role::Guard) guards.push_back(i);
+        if (role == Role::Army && phase_ != Phase::Attack) army.push_back(i);
     }
+    const auto defend = [&](const std::vector<int>& units, const std::vector<Cell>& stands) {
+        for (size_t k = 0; k < units.size(); ++k) {
+            const int i = units[k];
+            const Entity& u = game_.entities[static_cast<size_t>(i)];
+            const bool onThreat = std::find(threats_.begin(), threats_.end(), u.target) != threats_.end();
+            if (onThreat || (engaged(u) && !game_.entities[static_cast<size_t>(u.target)].isStructure)) continue;
+            int best = -1;
+            for (int t : threats_) {
+                const Entity& e = game_.entities[static_cast<size_t>(t)];
+                if (best < 0 || distance(e.cell(), u.cell()) < distance(game_.entities[static_cast<size_t>(best)].cell(), u.cell()))
+                    best = t;
+            }
+            if (best >= 0 && distance(game_.entities[static_cast<size_t>(best)].cell(), u.cell()) <= 16) {
+                orderAttack(i, best);
+                continue;
+            }
+            if (k >= stands.size()) continue;
+            const bool chasing = game_.isValidEntity(u.target) && !onThreat;
+            const bool away = distance(u.cell(), stands[k]) > 3;
+            if ((chasing || (u.target < 0 && away)) && !(u.moveOrdered && u.target < 0 && distance(u.destination(), stands[k]) <= 2))
+                orderMove(i, stands[k]);
+        }
+    };
+    defend(guards, standCells(post, static_cast<int>(guards.size()), true));
+    defend(army, standCells(rallyPoint(), static_cast<int>(army.size()), true));
 }
 
 Cell ScriptedPlayer::rallyPoint() const {
@@ -829,20 +910,6 @@ void ScriptedPlayer::runArmy() {
     for (int i : threats_) threatValue += value(game_.entities[static_cast<size_t>(i)]);
     if (phase_ == Phase::Attack && threatValue > 600 && 2 * threatValue > 3 * guardValue) phase_ = Phase::Regroup;
     if (phase_ != Phase::Attack) {
-        const std::vector<Cell> stands = standCells(rallyPoint(), static_cast<int>(army.size()), true);
-        for (size_t k = 0; k < army.size(); ++k) {
-            const int i = army[k];
-            const Entity& u = game_.entities[static_cast<size_t>(i)];
-            const int threat = nearestThreat(u, game_.statsOf(u).range + 1);
-            if (threat >= 0) {
-                if (u.target != threat) orderAttack(i, threat);
-                continue;
-            }
-            if (k >= stands.size()) continue;
-            const Cell stand = stands[k];
-            if (u.target < 0 && distance(u.cell(), stand) > 2 && !(u.moveOrdered && distance(u.destination(), stand) <= 2))
-                orderMove(i, stand);
-        }
         // Strong enough: half again what is known of the enemy's forces and
         // turrets, at least a mission's measure until the enemy has been
         // seen, and never less than a small strike force.
@@ -851,8 +918,16 @@ void ScriptedPlayer::runArmy() {
         for (int e : enemyStructures_) {
             if (isTurretType(game_.entities[static_cast<size_t>(e)].type)) known += value(game_.entities[static_cast<size_t>(e)]);
         }
-        int wanted = std::clamp(3 * known / 2, 600, 800 + 500 * mission);
-        if (enemyStructures_.empty()) wanted = 800 + 500 * mission;
+        // The objectives screen tells how many enemy buildings still stand:
+        // a mission's measure of strength while at least half of them do,
+        // less as the enemy dwindles.
+        const int standing = game_.structureTally().enemy;
+        if (enemyAtStart_ < 0) enemyAtStart_ = standing;
+        const int measure = 600 + 300 * mission;
+        const int floor = 600 + static_cast<int>(static_cast<int64_t>(measure - 600) *
+                                                 std::min(2 * standing, std::max(enemyAtStart_, 1)) /
+                                                 std::max(enemyAtStart_, 1));
+        int wanted = std::max(3 * known / 2, floor);
         int fielded = 0;
         for (int i : myUnits_) fielded += isGroundUnitType(game_.entities[static_cast<size_t>(i)].type) ? 1 : 0;
         const int limit = game_.houses[static_cast<size_t>(game_.playerHouse)].unitLimit;
@@ -893,10 +968,7 @@ void ScriptedPlayer::runArmy() {
         const int i = army[k];
         const Entity& u = game_.entities[static_cast<size_t>(i)];
         const int range = game_.statsOf(u).range;
-        if (game_.isValidEntity(u.target) && seenEnemy(game_.entities[static_cast<size_t>(u.target)]) &&
-            !game_.entities[static_cast<size_t>(u.target)].isStructure &&
-            distance(game_.entities[static_cast<size_t>(u.target)].cell(), u.cell()) <= range + 3)
-            continue;
+        if (engaged(u) && !game_.entities[static_cast<size_t>(u.target)].isStructure) continue;
         const int threat = nearestThreat(u, range + 3);
         if (threat >= 0) {
             orderAttack(i, threat);

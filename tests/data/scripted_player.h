@@ -86,6 +86,7 @@ private:
     void deselect() { act(PlayerAction::Deselect); }
     void click(Cell c) { act(PlayerAction::Click, c.x, c.y); }
     bool select(int entity);
+    bool repeats(int unit, Cell c, int target) const;
     bool orderMove(int unit, Cell c);
     bool orderAttack(int unit, int target);
 
@@ -102,6 +103,7 @@ private:
     void survey();
 
     // Economy and the build tree.
+    void planSpending();
     void runYard();
     int nextStructure() const;
     Cell findSite(int structureType) const;
@@ -115,11 +117,13 @@ private:
 
     // Forces.
     void assignRoles();
+    void avoidWorms();
     void runDefence();
     void runArmy();
     void runScout();
     Cell explorationGoal(Cell& goal, int& since, Cell from, bool farAway);
     int chooseTarget(Cell from) const;
+    bool engaged(const Entity& unit) const;
     int nearestThreat(const Entity& unit, int reach) const;
     std::vector<Cell> standCells(Cell around, int count, bool preferRock) const;
     Cell rallyPoint() const;
@@ -131,7 +135,8 @@ private:
     std::vector<PlayerAction> log_;
     int unitOrders_ = 0;
     int ordersThisTurn_ = 0;
-    int reserve_ = 0;  // credits kept for the yard's next building
+    int reserve_ = 0;  // credits kept for the more urgent needs
+    bool harvesterWanted_ = false;
 
     std::vector<Role> roles_;
     std::vector<Order> orders_;
@@ -149,6 +154,7 @@ private:
     int lastThreatTick_ = -10000;
     bool airThreat_ = false;  // enemy aircraft have been seen
     int pressure_ = 0;        // worth of the recent attacks on the base
+    int enemyAtStart_ = -1;   // enemy buildings standing at the first look
 
     // This turn's survey.
     std::vector<int> myUnits_;
