@@ -276,16 +276,20 @@ int ScriptedPlayer::nextStructure() const {
     const int air = airThreat_ ? 2 : 0;
     std::vector<Wish> plan = {{PowerPlant, 1}, {Refinery, 1}};
     // Room for the credits: the quota, or the flow of a running economy.
-    const int storageWanted = quota ? game_.creditQuota + 300 : game_.credits + 500;
-    if (capacity < storageWanted && (quota || game_.credits + 300 >= capacity)) plan.push_back({Silo, countMine(Silo) + 1});
+    // Room for the credits as they come in, and in the end for the quota.
+    const int storageWanted = std::min(quota ? game_.creditQuota + 300 : 1 << 20, game_.credits + 600);
+    if (capacity < storageWanted) plan.push_back({Silo, countMine(Silo) + 1});
     // Where the enemy is strong from the start, a few turrets come first;
     // only turrets reach aircraft, so more of them once those appear.
     plan.push_back(turretsUpTo((mission >= 5 ? mission / 2 : 0) + air));
     plan.push_back({Refinery, mission >= 2 ? 2 : 1});
     plan.push_back({Barracks, 1});
     if (!offered(Barracks) && countMine(Barracks) == 0) plan.push_back({TrooperBarracks, 1});
-    plan.push_back({Factory, 1});
-    plan.push_back({Radar, 1});
+    // Saving for a quota, the factory and the radar wait until the guards
+    // at home are not enough.
+    const bool armed = !quota || pressure_ > 600;
+    plan.push_back({Factory, armed ? 1 : 0});
+    plan.push_back({Radar, armed ? 1 : 0});
     plan.push_back({Refinery, mission >= 4 ? 3 : 2});
     plan.push_back(turretsUpTo(1 + mission / 3 + air));
     plan.push_back({HighTechFactory, quota ? 0 : 1});
