@@ -80,6 +80,10 @@ std::string frameCsvRow(const FrameRow& row) {
     return out.str();
 }
 
+bool measuredRunFought(size_t peakShots, int kills, int destroyed) {
+    return peakShots > 0 && (kills > 0 || destroyed > 0);
+}
+
 std::string benchmarkHeaderLine(const BenchmarkSetting& setting) {
     std::ostringstream out;
     out << setting.renderer << ' ' << setting.width << 'x' << setting.height << " vsync=" << setting.vsync
@@ -169,7 +173,7 @@ void runBattleBenchmark(App& app, const std::filesystem::path& folder, int stres
 
     battle << "peakShots=" << peakShots << '\n';
     writeBattleStatus(battle, game, "measured");
-    if (peakShots == 0 || game.destroyed <= 0) fail("No fighting");
+    if (!measuredRunFought(peakShots, game.kills, game.destroyed)) fail("No fighting");
 
     if (finish) {
         for (int i = 0; i < finishTickLimit && game.result == Running; ++i) {

@@ -7,6 +7,7 @@
 #include <SDL3/SDL_rect.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,6 +77,11 @@ struct BenchmarkSetting {
     bool reveal;
     bool immortal;
 };
+
+// Whether the measured run saw fighting: shots flew and the enemy lost units
+// (kills) or structures (destroyed). On a crowded map the frame budget gives
+// the army so few shots that no structure may fall within the measured ticks.
+bool measuredRunFought(size_t peakShots, int kills, int destroyed);
 
 // battle.txt's first line, newline included.
 std::string benchmarkHeaderLine(const BenchmarkSetting& setting);

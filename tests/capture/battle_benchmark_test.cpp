@@ -103,24 +103,38 @@ TEST(BenchmarkOutput, HeaderNamesTheRendererSizeAndFixture) {
 // the measured run is this many ticks with a retarget before every 40th.
 int measuredTicks(int stressSize) { return (benchmarkFrameCount(stressSize) + 2) / 3; }
 
-TEST(BenchmarkBattle, TheMeasuredRunSeesFightingAtTheSizesWeRun) {
+TEST(BenchmarkBattle, FightingNeedsShotsAndAnEnemyLoss) {
+    struct Case {
+        size_t peakShots;
+        int kills;
+        int destroyed;
+        bool fought;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false}, {12, 0, 0, false}, {0, 3, 1, false},
+        {1, 1, 0, true},  {1, 0, 1, true},   {15, 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(measuredRunFought(c.peakShots, c.kills, c.destroyed), c.fought)
+            << c.peakShots << " shots, " << c.kills << " kills, " << c.destroyed << " destroyed";
+    }
+}
+
+TEST(BenchmarkBattle, TheMeasuredRunSeesFightingAtEveryStressSize) {
     REQUIRE_BUILT_CAMPAIGN();
-    for (int stressSize : {0, 30}) {
+    for (int stressSize : {0, 250, stressFullMap}) {
         Game game(testing::builtCampaign());
         setupStressFixture(game, stressSize);
         const int ticks = measuredTicks(stressSize);
         size_t peakShots = 0;
-        int firstDestroyed = -1;
         for (int i = 0; i < ticks; ++i) {
             if (i % 40 == 0) retargetIdleVehicles(game, stressSize == stressFullMap);
             game.runTick();
             peakShots = std::max(peakShots, game.shots.size());
-            if (firstDestroyed < 0 && game.destroyed > 0) firstDestroyed = i + 1;
         }
-        std::printf("stress size %d: %d ticks, peak shots %zu, first structure destroyed after %d ticks\n",
-                    stressSize, ticks, peakShots, firstDestroyed);
-        EXPECT_GT(peakShots, 0u) << stressSize;
-        EXPECT_GT(game.destroyed, 0) << stressSize;
+        std::printf("stress size %d: %d ticks, peak shots %zu, kills %d, destroyed %d\n", stressSize, ticks,
+                    peakShots, game.kills, game.destroyed);
+        EXPECT_TRUE(measuredRunFought(peakShots, game.kills, game.destroyed)) << stressSize;
     }
 }
 
