@@ -18,19 +18,18 @@ using testing::missionName;
 using testing::PlayerAction;
 using testing::ScriptedPlayer;
 
-// The ticks each mission may take, by house and mission; 20 ticks a second.
-constexpr int tickLimits[3][9] = {
-    {30000, 30000, 30000, 30000, 80000, 80000, 80000, 80000, 80000},  // Morvathen
-    {30000, 30000, 30000, 30000, 80000, 80000, 80000, 80000, 80000},  // Calverin
-    {30000, 30000, 30000, 30000, 80000, 80000, 80000, 80000, 80000},  // Ilvex
-};
+// The ticks each mission may take, at 20 ticks a second, by mission: about
+// half again the time the script takes in the slowest house, so that the
+// check fails when a mission becomes much harder, not when a change of the
+// rules moves the battle a little.
+constexpr int tickLimits[9] = {12000, 18000, 24000, 32000, 64000, 68000, 72000, 76000, 90000};
 
 class ScriptedPlay : public ::testing::TestWithParam<MissionId> {};
 
 TEST_P(ScriptedPlay, TheScriptedPlayerWinsWithinTheTickLimit) {
     REQUIRE_BUILT_CAMPAIGN();
     const auto [house, mission] = GetParam();
-    const int limit = tickLimits[house][mission - 1];
+    const int limit = tickLimits[mission - 1];
     Game game = loaded(house, mission);
     ScriptedPlayer player(game);
     while (game.result == Running && game.tick < limit) {
