@@ -1,7 +1,6 @@
 #include "scripted_player.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 namespace zerl::testing {
@@ -208,7 +207,6 @@ void ScriptedPlayer::survey() {
                 best = i;
         }
         threatFrom_ = game_.entities[static_cast<size_t>(best)].cell();
-        lastThreatTick_ = game_.tick;
     }
 }
 
@@ -252,8 +250,6 @@ void ScriptedPlayer::play() {
 
 // --- economy and the build tree -------------------------------------------------
 
-bool ScriptedPlayer::affordable(int cost) const { return game_.credits >= cost; }
-
 // The next building the yard should make, -1 none.
 int ScriptedPlayer::nextStructure() const {
     const int yard = game_.playerConstructionYard();
@@ -275,7 +271,6 @@ int ScriptedPlayer::nextStructure() const {
     const auto turretsUpTo = [&](int count) { return Wish{turretType, turrets < count ? turrets + 1 : 0}; };
     const int air = airThreat_ ? 2 : 0;
     std::vector<Wish> plan = {{PowerPlant, 1}, {Refinery, 1}};
-    // Room for the credits: the quota, or the flow of a running economy.
     // Room for the credits as they come in, and in the end for the quota.
     const int storageWanted = std::min(quota ? game_.creditQuota + 300 : 1 << 20, game_.credits + 600);
     if (capacity < storageWanted) plan.push_back({Silo, countMine(Silo) + 1});
@@ -324,7 +319,7 @@ bool ScriptedPlayer::keepsExits(int type, Cell c) const {
         }
     };
     for (const Entity& e : game_.entities) {
-        if (!e.isAlive() || !e.isStructure || e.type == Slab || e.type == Slab2x2) continue;
+        if (!e.isAlive() || !e.isStructure || e.type == Slab || e.type == Slab2x2 || !game_.isVisible(e)) continue;
         const ItemStats& s = game_.statsOf(e);
         mark(e.x, e.y, s.width, s.height);
     }
@@ -333,8 +328,8 @@ bool ScriptedPlayer::keepsExits(int type, Cell c) const {
         const Cell cell{i % n, i / n};
         if (game_.isExplored(cell) && isBoulderTerrain(game_.terrain[static_cast<size_t>(i)])) blocked[static_cast<size_t>(i)] = 1;
     }
-    // Open ground reached from the free cells at the map's edge of the base:
-    // a flood from every free cell at least 4 cells from any structure.
+    // Open ground joined to the land away from the base: a flood from every
+    // free cell 10 or more cells from the yard.
     std::vector<uint8_t> reached(static_cast<size_t>(n * n), 0);
     std::vector<int> queue;
     const Cell home = baseCentre();
@@ -390,6 +385,11 @@ Cell ScriptedPlayer::findSite(int type) const {
         int score;
         Cell cell;
     };
+    std::vector<Cell> spice;
+    for (int i = 0; i < n * n; ++i) {
+        const Cell p{i % n, i / n};
+        if (game_.spice[static_cast<size_t>(i)] > 0 && game_.isExplored(p)) spice.push_back(p);
+    }
     std::vector<Candidate> candidates;
     for (int y = 0; y + s.height <= n; ++y) {
         for (int x = 0; x + s.width <= n; ++x) {
@@ -413,10 +413,7 @@ Cell ScriptedPlayer::findSite(int type) const {
                 if (airThreat_) score = 2 * distance(c, home) + 12 * turretsNear;
             } else if (type == Refinery) {
                 int nearest = 4 * n;
-                for (int i = 0; i < n * n; i += 1) {
-                    const Cell p{i % n, i / n};
-                    if (game_.spice[static_cast<size_t>(i)] > 0 && game_.isExplored(p)) nearest = std::min(nearest, distance(p, middle));
-                }
+                for (Cell p : spice) nearest = std::min(nearest, distance(p, middle));
                 score += 3 * nearest;
             }
             candidates.push_back({score, c});
@@ -673,6 +670,7 @@ void ScriptedPlayer::avoidWorms() {
                 const Cell c{u.x + dx, u.y + dy};
                 if (c.x < 0 || c.y < 0 || c.x >= n || c.y >= n || !game_.isExplored(c)) continue;
                 if (!isRockTerrain(game_.terrain[static_cast<size_t>(game_.cellIndex(c))]) || game_.visibleEntityAt(c) >= 0) continue;
+                // Not rock close by the worm that is reached by driving toward it.
                 if (distance(c, worm) <= distance(u.cell(), worm) - 2 && distance(c, worm) < 4) continue;
                 if (best == noCell || distance(c, u.cell()) < distance(best, u.cell())) best = c;
             }
@@ -761,6 +759,7 @@ void ScriptedPlayer::runDefence() {
                 orderAttack(i, best);
                 continue;
             }
+            if (sendForRepair(i)) continue;
             if (k >= stands.size()) continue;
             const bool chasing = game_.isValidEntity(u.target) && !onThreat;
             const bool away = distance(u.cell(), stands[k]) > 3;
@@ -770,6 +769,26 @@ void ScriptedPlayer::runDefence() {
     };
     defend(guards, standCells(post, static_cast<int>(guards.size()), true));
     defend(army, standCells(rallyPoint(), static_cast<int>(army.size()), true));
+}
+
+// A badly damaged vehicle at home goes to a repair facility nobody else is
+// bound for: a click on the facility with the vehicle selected.
+bool ScriptedPlayer::sendForRepair(int unit) {
+    const Entity& u = game_.entities[static_cast<size_t>(unit)];
+    if (u.type < Launcher || u.type > Jeep || 2 * u.hp >= game_.statsOf(u).maxHp) return false;
+    for (int f : myStructures_) {
+        const Entity& facility = game_.entities[static_cast<size_t>(f)];
+        if (facility.type != RepairFacility) continue;
+        const bool taken = std::any_of(myUnits_.begin(), myUnits_.end(), [&](int o) {
+            return game_.entities[static_cast<size_t>(o)].repairFacility == f;
+        });
+        if (taken || ordersThisTurn_ >= ordersPerTurn || !select(unit)) continue;
+        click(facility.cell());
+        ++ordersThisTurn_;
+        ++unitOrders_;
+        return true;
+    }
+    return false;
 }
 
 Cell ScriptedPlayer::rallyPoint() const {
@@ -843,20 +862,6 @@ int ScriptedPlayer::armyValue() const {
     int total = 0;
     for (int i : myUnits_) {
         if (roles_[static_cast<size_t>(i)] == Role::Army) total += value(game_.entities[static_cast<size_t>(i)]);
-    }
-    return total;
-}
-
-// Known enemy strength around a cell: units and turrets.
-int ScriptedPlayer::defenceNear(Cell c, int radius) const {
-    int total = 0;
-    for (int i : enemyUnits_) {
-        const Entity& e = game_.entities[static_cast<size_t>(i)];
-        if (e.type != Sandworm && distance(e.cell(), c) <= radius) total += value(e);
-    }
-    for (int i : enemyStructures_) {
-        const Entity& e = game_.entities[static_cast<size_t>(i)];
-        if (isTurretType(e.type) && distance(e.cell(), c) <= radius) total += value(e);
     }
     return total;
 }

@@ -110,7 +110,6 @@ private:
     bool keepsExits(int structureType, Cell c) const;
     void runProducers();
     int chooseUnit(int producer) const;
-    bool affordable(int cost) const;
     void runRepairs();
     void runHarvesters();
     void runPalace();
@@ -119,6 +118,7 @@ private:
     void assignRoles();
     void avoidWorms();
     void runDefence();
+    bool sendForRepair(int unit);
     void runArmy();
     void runScout();
     Cell explorationGoal(Cell& goal, int& since, Cell from, bool farAway);
@@ -129,7 +129,6 @@ private:
     Cell rallyPoint() const;
     Cell armyCentre() const;
     int armyValue() const;
-    int defenceNear(Cell c, int radius) const;
 
     Game& game_;
     std::vector<PlayerAction> log_;
@@ -151,7 +150,6 @@ private:
     Cell exploreGoal_ = noCell;
     int exploreGoalTick_ = 0;
     Cell threatFrom_ = noCell;  // where the last attack on the base came from
-    int lastThreatTick_ = -10000;
     bool airThreat_ = false;  // enemy aircraft have been seen
     int pressure_ = 0;        // worth of the recent attacks on the base
     int enemyAtStart_ = -1;   // enemy buildings standing at the first look
