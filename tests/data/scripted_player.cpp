@@ -8,7 +8,8 @@ namespace zerl::testing {
 namespace {
 
 // The player looks and acts every turnTicks ticks (0.4 s), and gives at most
-// ordersPerTurn unit orders in a turn: about five a second, a quick hand.
+// ordersPerTurn unit orders in a look: in a busy fight a quick hand, over a
+// whole battle one or two orders a second.
 inline constexpr int turnTicks = 8;
 inline constexpr int ordersPerTurn = 3;
 
@@ -148,6 +149,24 @@ int ScriptedPlayer::value(const Entity& e) const {
     return static_cast<int>(static_cast<int64_t>(cost) * e.hp / std::max(s.maxHp, 1));
 }
 
+// The entity of the list nearest the cell, the first at equal distances; -1
+// for an empty list.
+int ScriptedPlayer::nearestTo(const std::vector<int>& list, Cell c) const {
+    int best = -1;
+    for (int i : list) {
+        if (best < 0 || distance(game_.entities[static_cast<size_t>(i)].cell(), c) <
+                            distance(game_.entities[static_cast<size_t>(best)].cell(), c))
+            best = i;
+    }
+    return best;
+}
+
+int ScriptedPlayer::worth(const std::vector<int>& list) const {
+    int total = 0;
+    for (int i : list) total += value(game_.entities[static_cast<size_t>(i)]);
+    return total;
+}
+
 void ScriptedPlayer::survey() {
     const size_t n = game_.entities.size();
     roles_.resize(n, Role::None);
@@ -195,19 +214,8 @@ void ScriptedPlayer::survey() {
     }
     // The pressure on the base: the worth of the enemies inside the defended
     // zone, remembered for a while after they are gone.
-    int threatValue = 0;
-    for (int i : threats_) threatValue += value(game_.entities[static_cast<size_t>(i)]);
-    pressure_ = std::max(pressure_ * 199 / 200, threatValue);
-    if (!threats_.empty()) {
-        const Cell home = baseCentre();
-        int best = threats_.front();
-        for (int i : threats_) {
-            if (distance(game_.entities[static_cast<size_t>(i)].cell(), home) <
-                distance(game_.entities[static_cast<size_t>(best)].cell(), home))
-                best = i;
-        }
-        threatFrom_ = game_.entities[static_cast<size_t>(best)].cell();
-    }
+    pressure_ = std::max(pressure_ * 199 / 200, worth(threats_));
+    if (!threats_.empty()) threatFrom_ = game_.entities[static_cast<size_t>(nearestTo(threats_, baseCentre()))].cell();
 }
 
 std::string ScriptedPlayer::describe() const {
@@ -749,12 +757,7 @@ void ScriptedPlayer::runDefence() {
             const Entity& u = game_.entities[static_cast<size_t>(i)];
             const bool onThreat = std::find(threats_.begin(), threats_.end(), u.target) != threats_.end();
             if (onThreat || (engaged(u) && !game_.entities[static_cast<size_t>(u.target)].isStructure)) continue;
-            int best = -1;
-            for (int t : threats_) {
-                const Entity& e = game_.entities[static_cast<size_t>(t)];
-                if (best < 0 || distance(e.cell(), u.cell()) < distance(game_.entities[static_cast<size_t>(best)].cell(), u.cell()))
-                    best = t;
-            }
+            const int best = nearestTo(threats_, u.cell());
             if (best >= 0 && distance(game_.entities[static_cast<size_t>(best)].cell(), u.cell()) <= 16) {
                 orderAttack(i, best);
                 continue;
@@ -795,13 +798,7 @@ Cell ScriptedPlayer::rallyPoint() const {
     const Cell home = baseCentre();
     Cell toward{game_.mapSize / 2, game_.mapSize / 2};
     if (!enemyStructures_.empty()) {
-        int best = enemyStructures_.front();
-        for (int s : enemyStructures_) {
-            if (distance(game_.entities[static_cast<size_t>(s)].cell(), home) <
-                distance(game_.entities[static_cast<size_t>(best)].cell(), home))
-                best = s;
-        }
-        toward = game_.entities[static_cast<size_t>(best)].cell();
+        toward = game_.entities[static_cast<size_t>(nearestTo(enemyStructures_, home))].cell();
     } else if (threatFrom_ != noCell) {
         toward = threatFrom_;
     }
@@ -915,8 +912,7 @@ void ScriptedPlayer::runArmy() {
     for (int i : myUnits_) {
         if (roles_[static_cast<size_t>(i)] == Role::Guard) guardValue += value(game_.entities[static_cast<size_t>(i)]);
     }
-    int threatValue = 0;
-    for (int i : threats_) threatValue += value(game_.entities[static_cast<size_t>(i)]);
+    const int threatValue = worth(threats_);
     if (phase_ == Phase::Attack && threatValue > 600 && 2 * threatValue > 3 * guardValue) phase_ = Phase::Regroup;
     if (phase_ != Phase::Attack) {
         // Strong enough: half again what is known of the enemy's forces and

@@ -10,26 +10,41 @@
 // every change it makes is one of the five actions of its log, so replaying
 // the log on a fresh load of the mission gives the same battle.
 //
-// How it plays:
-// - Economy: power first and always enough of it, a refinery, more
-//   refineries as the mission's size allows, harvesters kept at work (an
-//   idle one is sent to known spice) and replaced, a silo whenever the
-//   credits come near the storage, carryalls for the harvesters once a
-//   high-tech factory stands; damaged buildings are repaired.
-// - Build tree: barracks and factories in the order the yard offers them,
-//   the radar, factory upgrades as they are offered, turrets on the side the
-//   enemy comes from, a repair facility, the starport, the palace.
-// - Forces: the barracks' infantry and a share of the first vehicles guard
-//   the base and the harvesters; the rest gather at a rally point between
-//   the base and the enemy. A scout looks for the enemy while none of his
-//   buildings is known. Once the army is strong enough it advances as one
-//   body on the nearest enemy building (the construction yard first when it
-//   is near), fighting every enemy unit that comes within reach; after heavy
-//   losses it falls back to the rally point, repairs and regroups.
-// - Special weapons: the house's heavy unit once the factory offers it, and
-//   the palace fired as soon as it is charged.
-// - Quota missions: it saves towards the quota once its base, its storage
-//   and a guard stand, and attacks only when clearly stronger.
+// How it plays, every 8 ticks (0.4 s), with at most three unit orders in a
+// look:
+// - Spending, most urgent first: a missing harvester, the yard's next
+//   building, repairs, then fighting units; what a more urgent need still
+//   wants is kept back from the others.
+// - Build tree, in the order the yard offers it: power before anything that
+//   would leave it short, a refinery, turrets first where the enemy is
+//   strong from the start (more once enemy aircraft appear), more
+//   refineries, barracks, factory, radar, high-tech factory (its carryalls
+//   fly the harvesters), repair facility, starport, palace; a silo whenever
+//   the credits come near the storage. Factories take their upgrades;
+//   damaged buildings are repaired; buildings never close off the ways out
+//   of the producers and refineries.
+// - Units: harvesters first (two a refinery), then the strongest unit on
+//   offer, the house's heavy unit among them, waited for rather than a
+//   weaker one bought, since the unit limit makes every place count; a few
+//   infantry guards.
+// - Forces: guards hold a post on the side the enemy comes from, the army a
+//   rally point between the base and the enemy, rock rather than sand. Both
+//   fight every armed enemy inside the defended zone (near the buildings and
+//   the harvesters) and are called back when it leaves it; badly damaged
+//   vehicles go to the repair facility; units on the sand flee a sandworm.
+//   A scout, and later the army, looks for the enemy where the map is still
+//   unexplored. The army attacks when it is worth half again what it has
+//   seen of the enemy and a mission's measure while half the enemy's
+//   buildings stand (the objectives screen counts them), and the base is
+//   quiet: it advances as one body, fights what comes within reach, takes
+//   the turrets in its way, and strikes the buildings that keep the enemy
+//   going first (silos and refineries, then the yard, the factories); after
+//   heavy losses, or when the base is in danger, it falls back and regroups.
+// - The palace fires as soon as it is charged, at the densest group of
+//   enemy buildings.
+// - Quota missions: the factory and radar wait until the guards at home are
+//   not enough, the credits go to refineries, storage and the quota, and
+//   the army only defends.
 
 #include <cstdint>
 #include <string>
@@ -98,6 +113,8 @@ private:
     Cell centreOf(const Entity& e) const;
     Cell baseCentre() const;
     int value(const Entity& e) const;
+    int worth(const std::vector<int>& list) const;
+    int nearestTo(const std::vector<int>& list, Cell c) const;
 
     // Looking around.
     void survey();
