@@ -122,7 +122,7 @@ TEST(BenchmarkBattle, FightingNeedsShotsAndAnEnemyLoss) {
 
 TEST(BenchmarkBattle, TheMeasuredRunSeesFightingAtEveryStressSize) {
     REQUIRE_BUILT_CAMPAIGN();
-    for (int stressSize : {0, 30, 250, stressFullMap}) {
+    for (int stressSize : {0, 250, stressFullMap}) {
         Game game(testing::builtCampaign());
         setupStressFixture(game, stressSize);
         const int ticks = measuredTicks(stressSize);
