@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "data/plain_file.h"
 #include "data/save_store.h"
 
 namespace zerl {
@@ -85,8 +86,11 @@ WindowSettings parseWindowSettings(std::istream& in) {
 }
 
 WindowSettings readWindowSettings(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return WindowSettings{};
+    // Anything but a regular file (a FIFO would hold start-up) reads as absent.
+    const PlainFile plain(file);
+    std::string text;
+    if (!plain.readAll(text)) return WindowSettings{};
+    std::istringstream in(text);
     return parseWindowSettings(in);
 }
 

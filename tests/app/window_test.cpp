@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 namespace zerl {
@@ -71,6 +72,19 @@ TEST(WindowSettingsTest, FailedWritesAreSilentAndKeepTheOldFile) {
     const WindowSettings none = readWindowSettings(folder.path() / "absent.ini");
     EXPECT_EQ(none.width, 1280);
     EXPECT_EQ(none.height, 760);
+}
+
+// Settings that are not a regular file read as absent, and a FIFO there never
+// holds the start-up waiting for a writer.
+TEST(WindowSettingsTest, SettingsThatAreNoRegularFileReadAsAbsent) {
+    testing::TempFolder folder;
+    const std::filesystem::path fifo = testing::makeFifo(folder.path() / "fifo" / "window.ini");
+    const WindowSettings fromFifo = testing::withoutWaitingOn(fifo, [&] { return readWindowSettings(fifo); });
+    EXPECT_EQ(fromFifo.width, 1280);
+    EXPECT_EQ(fromFifo.height, 760);
+    EXPECT_FALSE(fromFifo.maximized);
+    std::filesystem::create_directories(folder.path() / "folder" / "window.ini");
+    EXPECT_EQ(readWindowSettings(folder.path() / "folder" / "window.ini").width, 1280);
 }
 
 TEST(WindowFitTest, FitsTheSavedSizeToTheUsableArea) {
