@@ -1,6 +1,7 @@
 #include "render/preparation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -23,15 +24,18 @@ WorkerPool::WorkerPool(int threads) {
 
 WorkerPool::~WorkerPool() {
     std::deque<std::function<void()>> dropped;
+    std::deque<std::function<void()>> droppedSpare;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         dropped.swap(queue_);
+        droppedSpare.swap(spare_);
     }
     wake_.notify_all();
     // Released before the join: a running job may wait for a dropped one,
     // whose broken promise then wakes it.
     dropped.clear();
+    droppedSpare.clear();
     for (std::thread& thread : threads_) thread.join();
 }
 
@@ -43,11 +47,11 @@ void WorkerPool::post(std::function<void()> job) {
     wake_.notify_one();
 }
 
-void WorkerPool::post(std::vector<std::function<void()>> jobs) {
+void WorkerPool::post(std::vector<std::function<void()>> jobs, bool spare) {
     if (jobs.empty()) return;
     {
         std::lock_guard lock(mutex_);
-        for (std::function<void()>& job : jobs) queue_.push_back(std::move(job));
+        for (std::function<void()>& job : jobs) (spare ? spare_ : queue_).push_back(std::move(job));
     }
     if (jobs.size() == 1)
         wake_.notify_one();
@@ -60,25 +64,28 @@ void WorkerPool::serve() {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !spare_.empty(); });
             if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
+            std::deque<std::function<void()>>& from = queue_.empty() ? spare_ : queue_;
+            job = std::move(from.front());
+            from.pop_front();
         }
         job();
     }
 }
 
-void PreparationBatch::add(std::function<Pixels()> work, Finish finish) {
+void PreparationBatch::add(std::function<Pixels()> work, Finish finish, bool spare) {
     Item item;
     item.work = std::move(work);
     item.finish = std::move(finish);
+    item.spare = spare;
     items_.push_back(std::move(item));
 }
 
-void PreparationBatch::feed(std::function<void()> job) {
+void PreparationBatch::feed(std::function<void()> job, bool spare) {
     Item item;
     item.feed = std::move(job);
+    item.spare = spare;
     items_.push_back(std::move(item));
 }
 
@@ -94,7 +101,8 @@ void PreparationBatch::progress(float value) {
     items_.push_back(std::move(item));
 }
 
-void PreparationBatch::run(WorkerPool& pool, const std::function<void(float)>& report) {
+void PreparationBatch::run(WorkerPool& pool, const std::function<void(float)>& report,
+                           const std::function<void()>& spareStarted) {
     // Set when the run ends early, so the workers skip what is still queued.
     const auto cancelled = std::make_shared<std::atomic<bool>>(false);
     struct CancelOnThrow {
@@ -112,10 +120,13 @@ void PreparationBatch::run(WorkerPool& pool, const std::function<void(float)>& r
     std::vector<std::function<void()>> jobs;
     const auto post = [&](Item& item) {
         if (item.work) {
-            auto task = std::make_shared<std::packaged_task<Pixels()>>(
+            item.task = std::make_shared<std::packaged_task<Pixels()>>(
                 [work = std::move(item.work), cancelled] { return *cancelled ? Pixels{} : work(); });
-            item.result = task->get_future();
-            jobs.emplace_back([task] { (*task)(); });
+            item.taken = std::make_shared<std::atomic<bool>>(false);
+            item.result = item.task->get_future();
+            jobs.emplace_back([task = item.task, taken = item.taken] {
+                if (!taken->exchange(true)) (*task)();
+            });
         } else if (item.feed) {
             // A skipped feed drops its promise, which wakes whatever waits on it.
             jobs.emplace_back([feed = std::move(item.feed), cancelled]() mutable {
@@ -124,9 +135,21 @@ void PreparationBatch::run(WorkerPool& pool, const std::function<void(float)>& r
             });
         }
     };
+    // The spare feeds first: other jobs wait for them.
+    for (Item& item : items_) {
+        if (item.spare && item.feed) post(item);
+    }
+    for (Item& item : items_) {
+        if (item.spare && item.work) post(item);
+    }
+    pool.post(std::move(jobs), true);
+    jobs.clear();
+    if (spareStarted) spareStarted();
     for (size_t i = 0; i < items_.size(); ++i) {
         if (posted < items_.size() && posted < i + window / 2) {
-            for (; posted < items_.size() && posted < i + window; ++posted) post(items_[posted]);
+            for (; posted < items_.size() && posted < i + window; ++posted) {
+                if (!items_[posted].spare) post(items_[posted]);
+            }
             pool.post(std::move(jobs));
             jobs.clear();
         }
@@ -136,6 +159,9 @@ void PreparationBatch::run(WorkerPool& pool, const std::function<void(float)>& r
         } else if (item.step) {
             item.step();
         } else if (item.finish) {
+            // Still queued when its turn comes: made here rather than waited for.
+            if (item.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready && !item.taken->exchange(true))
+                (*item.task)();
             item.finish(item.result);
         }
     }

@@ -32,7 +32,7 @@ constexpr int portraitSheetCount = 10;
 
 int scaled(float uiScale, float units) { return int(units * uiScale); }
 
-// The cells the per-frame pass looks after, and its deadline.
+// The cells the per-frame pass looks after.
 struct ViewWindow {
     int startX = 0;
     int startY = 0;
@@ -41,7 +41,9 @@ struct ViewWindow {
 };
 
 // The full prewarm's plan: what is missing from the caches, in the order the
-// walk asks for it, each at most once.
+// walk asks for it, each at most once. The tiles go to the workers as the
+// main thread comes near them; everything else is spare work, made while the
+// main thread is busy with tiles or waits for the land textures.
 class BattlePlan {
 public:
     explicit BattlePlan(Graphics& graphics) : g(graphics) {}
@@ -52,13 +54,20 @@ public:
     void particle(std::string_view name);
     void combatTexture(int index);
     void portrait(int product, int width, int height);
-    // The sheet's portraits are all planned: its decoded pixels may go once
-    // they are finished.
-    void portraitSheetDone(int sheet);
     void flushPortraits();
     void progress(float value) { batch.progress(value); }
     void step(std::function<void()> step) { batch.step(std::move(step)); }
-    void run(const ProgressReport& report) { batch.run(g.workers(), report); }
+    void run(const ProgressReport& report) {
+        // The sheets' pixels go with their last portrait's job.
+        sheets.clear();
+        // While the land textures are drawn the tiles could only wait for
+        // them, so until then the workers make spare work.
+        batch.run(g.workers(), report, [this] {
+            if (g.landInProgress) {
+                for (const std::shared_future<void>& drawn : g.landInProgress->drawn) drawn.wait();
+            }
+        });
+    }
 
 private:
     using SheetPixels = std::shared_ptr<const std::vector<uint32_t>>;
@@ -130,7 +139,8 @@ void BattlePlan::art(const std::string& key, int width, int height, int house, i
             SDL_Texture*& entry = graphics.artCache[cacheKey];
             const Pixels pixels = result.get();
             if (!entry) entry = textureOf(graphics.renderer, pixels);
-        });
+        },
+        true);
 }
 
 void BattlePlan::particle(std::string_view name) {
@@ -146,7 +156,8 @@ void BattlePlan::particle(std::string_view name) {
             SDL_Texture*& entry = graphics.artCache[key];
             const Pixels pixels = result.get();
             if (!entry) entry = textureOf(graphics.renderer, pixels);
-        });
+        },
+        true);
 }
 
 void BattlePlan::combatTexture(int index) {
@@ -159,7 +170,8 @@ void BattlePlan::combatTexture(int index) {
         [&graphics = g, index](std::future<Pixels>& result) {
             const Pixels pixels = result.get();
             graphics.combatTextures[size_t(index)] = textureOf(graphics.renderer, pixels);
-        });
+        },
+        true);
 }
 
 std::shared_future<BattlePlan::SheetPixels> BattlePlan::sheet(int number) {
@@ -168,7 +180,7 @@ std::shared_future<BattlePlan::SheetPixels> BattlePlan::sheet(int number) {
         return std::make_shared<const std::vector<uint32_t>>(decodePortraitSheet(assets, number));
     });
     std::shared_future<SheetPixels> decoded = decode->get_future().share();
-    batch.feed([decode] { (*decode)(); });
+    batch.feed([decode] { (*decode)(); }, true);
     sheets.emplace(number, decoded);
     return decoded;
 }
@@ -195,11 +207,8 @@ void BattlePlan::portrait(int product, int width, int height) {
             if (entry) return;
             entry = textureOf(graphics.renderer, pixels);
             ++graphics.portraitsMade;
-        });
-}
-
-void BattlePlan::portraitSheetDone(int number) {
-    batch.step([this, number] { sheets.erase(number); });
+        },
+        true);
 }
 
 void BattlePlan::flushPortraits() {
@@ -311,7 +320,6 @@ void planPortraits(Graphics& graphics, BattlePlan& plan) {
             plan.portrait(product, scaled(graphics.uiScale, 153), scaled(graphics.uiScale, 72));
             plan.portrait(product, scaled(graphics.uiScale, 384), scaled(graphics.uiScale, 224));
         }
-        plan.portraitSheetDone(sheet);
     }
     plan.step([&graphics] {
         graphics.portraitScale = graphics.uiScale;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,7 +60,7 @@ Pixels marked(int n) {
 
 class BatchTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(BatchTest, FinishesStepsAndProgressComeInThePlannedOrder) {
+TEST_P(BatchTest, FinishesStepsAndProgressComeInThePlannedOrderSpareOrNot) {
     WorkerPool pool(GetParam());
     PreparationBatch batch;
     std::vector<std::string> seen;
@@ -70,7 +71,8 @@ TEST_P(BatchTest, FinishesStepsAndProgressComeInThePlannedOrder) {
                       const Pixels p = result.get();
                       const bool right = p.width == n && p.data == marked(n).data;
                       seen.push_back("job " + std::to_string(n) + (right ? "" : " with another job's pixels"));
-                  });
+                  },
+                  n % 3 == 0);
         planned.push_back("job " + std::to_string(n));
         if (n % 50 == 0) {
             batch.step([n, &seen] { seen.push_back("step " + std::to_string(n)); });
@@ -85,16 +87,17 @@ TEST_P(BatchTest, FinishesStepsAndProgressComeInThePlannedOrder) {
 }
 
 TEST_P(BatchTest, AJobMayWaitForOneFedBeforeIt) {
-    // With one worker the fed job must already have run.
+    // Spare jobs waiting for a spare feed; with one worker the feed must
+    // already have run.
     WorkerPool pool(GetParam());
     PreparationBatch batch;
     auto sheet = std::make_shared<std::packaged_task<int()>>([] { return 41; });
     std::shared_future<int> fed = sheet->get_future().share();
-    batch.feed([sheet] { (*sheet)(); });
+    batch.feed([sheet] { (*sheet)(); }, true);
     std::vector<int> got;
     for (int n = 0; n < 20; ++n) {
         batch.add([fed, n] { return marked(fed.get() + n); },
-                  [&got](std::future<Pixels>& result) { got.push_back(result.get().width); });
+                  [&got](std::future<Pixels>& result) { got.push_back(result.get().width); }, true);
     }
     batch.run(pool, {});
     ASSERT_EQ(got.size(), 20u);
@@ -135,6 +138,31 @@ TEST_P(BatchTest, AFailedJobEndsTheRunInItsTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Workers, BatchTest, ::testing::Values(1, 3, 8),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+TEST(WorkerPoolTest, SpareJobsWaitWhileMainJobsAreQueued) {
+    WorkerPool pool(1);
+    std::promise<void> gate;
+    pool.post([open = gate.get_future().share()] { open.wait(); });  // the one worker is busy
+    std::mutex guard;
+    std::vector<std::string> order;
+    auto record = [&](const char* name) {
+        return [&, name] {
+            std::lock_guard lock(guard);
+            order.push_back(name);
+        };
+    };
+    std::vector<std::function<void()>> spare{record("spare 1"), record("spare 2")};
+    pool.post(std::move(spare), true);
+    pool.post(record("main 1"));
+    pool.post(record("main 2"));
+    gate.set_value();
+    pool.submit([] { return 0; }).get();  // after the main jobs
+    while (true) {
+        std::lock_guard lock(guard);
+        if (order.size() == 4) break;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"main 1", "main 2", "spare 1", "spare 2"}));
+}
 
 TEST(WorkerPoolTest, ResultsAndErrorsComeThroughTheFuture) {
     WorkerPool pool(2);
