@@ -42,7 +42,7 @@ asan-test: asan-build
 
 # The threads under ThreadSanitizer: the rendering tests, the threaded tests
 # of the other subsystems and a mission started in a real window.
-TSAN_THREADED := PreparationPixels|MusicTest|MenuCommandsTest|tsan_mission_start
+TSAN_THREADED := PreparationPixels|MusicTest|MenuCommandsTest|AppTest.TheBattlesMusic|tsan_mission_start
 
 $(TSAN_DIR)/build.ninja: | setup
 	@$(CONFIGURE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUESSAR_TSAN=ON >/dev/null

@@ -40,6 +40,9 @@ void App::draw(float alpha, uint64_t* presentTime) {
     // Off-screen the frame clock belongs to the driver.
     if (renderWindow) frameTicks = SDL_GetTicks();
 
+    // The battle's music is read on a thread of its own while its art is
+    // prepared; it starts on a frame after the read.
+    if (screen == ScreenState::Battle && enterBattle) audio.prefetchTrack(musicForScreen());
     if (screen != ScreenState::Opening) {
         audio.streamMusic(musicForScreen(), false);
     } else if (!quitPromptOpen && openingFrame(alpha) >= openingMusicFrame) {

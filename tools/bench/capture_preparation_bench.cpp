@@ -3,26 +3,27 @@
 // fixture at 40 units and on the full map, and missions 1 and 9 of house 0
 // started as a player starts them, with every briefing and zoom-in frame
 // timed up to the first battle frame. The game runs from an installation
-// through its release store, as a player's does. Each case starts a fresh
-// App in a fresh window; the figures are the median and the best of the runs.
-// Prints its figures; it is not a test.
+// through its release store, as a player's does, and every run is a process
+// of its own, started afresh as the game is; the figures are the median, the
+// best and the worst of the runs. Prints its figures; it is not a test.
 //
 //   capture_preparation_bench [--runs N] [--case NAME] [installation folder]
 //
 // NAME picks one case: stress40, stress-1, mission1 or mission9.
-//
 // The renderer comes from SDL_RENDER_DRIVER, the worker count from
 // QUESSAR_PREPARATION_WORKERS, as for the game itself.
 
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,10 @@ struct Summary {
     }
 };
 
-// The battle benchmark's first frame: its window, fixture, camera and draw.
+// The battle benchmark's first frame: its audio, window, fixture, camera and
+// draw.
 double stressLoadMs(const std::filesystem::path& base, int stressSize, std::string& setting) {
+    SDL_InitSubSystem(SDL_INIT_AUDIO);  // at once, as the battle benchmark starts it
     Display display({}, true);
     App app(display.renderer, base, true, &display.record);
     app.window->attachRenderer(app.renderer);
@@ -179,53 +182,95 @@ std::filesystem::path versionFolder(const std::filesystem::path& installation) {
     return installation / "versions" / record.digest;
 }
 
+// One run in this process: the figures on one line after the setting and a
+// bar.
+void runChild(const std::filesystem::path& installation, const std::string& name, int width, int height) {
+    if (!SDL_GetHint(SDL_HINT_AUDIO_DRIVER)) SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    if (!SDL_Init(SDL_INIT_VIDEO)) failSdl();
+    const std::filesystem::path base = versionFolder(installation);
+    ResourceStore::open(base);
+    std::string setting;
+    if (name.rfind("stress", 0) == 0) {
+        const double loadMs = stressLoadMs(base, std::stoi(name.substr(6)), setting);
+        std::printf("%s|%f\n", setting.c_str(), loadMs);
+    } else {
+        zerl::testing::TempFolder settings;
+        std::ofstream(settings.path() / "window.ini") << width << ' ' << height << " 0\n";
+        const MissionStart m = startMission(base, settings.path(), std::stoi(name.substr(7)), setting);
+        std::printf("%s|%f %f %f\n", setting.c_str(), m.firstBriefingMs, m.worstBriefingMs, m.battleMs);
+    }
+    std::fflush(stdout);
+}
+
+// The figures of a fresh process of this program running one case.
+std::vector<double> runFresh(const std::filesystem::path& installation, const std::string& name, int width,
+                             int height, std::string& setting) {
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --child " + name +
+                                " " + std::to_string(width) + " " + std::to_string(height) + " '" +
+                                installation.string() + "'";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) throw std::runtime_error("Cannot start a run");
+    std::array<char, 512> line{};
+    std::string output;
+    while (std::fgets(line.data(), int(line.size()), child)) output += line.data();
+    if (pclose(child) != 0) throw std::runtime_error("A run failed: " + output);
+    const size_t bar = output.rfind('|');
+    if (bar == std::string::npos) throw std::runtime_error("A run printed no figures: " + output);
+    const size_t newline = output.rfind('\n', bar);
+    const size_t from = newline == std::string::npos ? 0 : newline + 1;
+    setting = output.substr(from, bar - from);
+    std::vector<double> figures;
+    std::istringstream in(output.substr(bar + 1));
+    for (double v; in >> v;) figures.push_back(v);
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 3;
     std::string only;
     std::filesystem::path installation = std::filesystem::path(QUESSAR_GAME_DIR).parent_path() / "install";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--case" && i + 1 < argc) {
-            only = argv[++i];
-        } else {
-            installation = arg;
-        }
-    }
-    if (!SDL_GetHint(SDL_HINT_AUDIO_DRIVER)) SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     try {
-        if (!SDL_Init(SDL_INIT_VIDEO)) failSdl();
-        const std::filesystem::path base = versionFolder(installation);
-        ResourceStore::open(base);
+        if (argc == 6 && std::string(argv[1]) == "--child") {
+            runChild(argv[5], argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+            SDL_Quit();
+            return 0;
+        }
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--runs" && i + 1 < argc) {
+                runs = std::max(1, std::atoi(argv[++i]));
+            } else if (arg == "--case" && i + 1 < argc) {
+                only = argv[++i];
+            } else {
+                installation = arg;
+            }
+        }
         std::printf("workers %d, runs %d\n", preparationWorkerCount(), runs);
-
         const auto wanted = [&](const std::string& name) { return only.empty() || only == name; };
         for (int size : {40, stressFullMap}) {
-            if (!wanted("stress" + std::to_string(size))) continue;
+            const std::string name = "stress" + std::to_string(size);
+            if (!wanted(name)) continue;
             Summary load;
             std::string setting;
-            for (int r = 0; r < runs; ++r) load.add(stressLoadMs(base, size, setting));
+            for (int r = 0; r < runs; ++r) load.add(runFresh(installation, name, 0, 0, setting).at(0));
             std::printf("battle benchmark %-4d %s  loadMs   %s\n", size, setting.c_str(), load.text().c_str());
             std::fflush(stdout);
         }
-
-        zerl::testing::TempFolder settings;
         for (const SDL_Point size : {SDL_Point{1280, 760}, SDL_Point{1600, 1200}}) {
-            std::ofstream(settings.path() / "window.ini") << size.x << ' ' << size.y << " 0\n";
             for (int mission : {1, 9}) {
-                if (!wanted("mission" + std::to_string(mission))) continue;
+                const std::string name = "mission" + std::to_string(mission);
+                if (!wanted(name)) continue;
                 Summary first;
                 Summary worst;
                 Summary battle;
                 std::string setting;
                 for (int r = 0; r < runs; ++r) {
-                    const MissionStart m = startMission(base, settings.path(), mission, setting);
-                    first.add(m.firstBriefingMs);
-                    worst.add(m.worstBriefingMs);
-                    battle.add(m.battleMs);
+                    const std::vector<double> m = runFresh(installation, name, size.x, size.y, setting);
+                    first.add(m.at(0));
+                    worst.add(m.at(1));
+                    battle.add(m.at(2));
                 }
                 std::printf("house 0 mission %d %s\n", mission, setting.c_str());
                 std::printf("  first briefing frame ms      %s\n", first.text().c_str());
@@ -239,6 +284,5 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    SDL_Quit();
     return 0;
 }
