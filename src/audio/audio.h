@@ -93,6 +93,8 @@ struct Audio {
     // Reads the track on a thread of its own, unless it plays now, is read
     // already or the music has no device.
     void prefetchTrack(int track);
+    // Until the read the current track waits for, if any, is in.
+    void awaitTrackRead();
     // Pauses the music's device when it has a stream; the next streamMusic
     // call that plays resumes it.
     void pauseMusic();

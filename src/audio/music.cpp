@@ -93,6 +93,11 @@ void Audio::prefetchTrack(int track) {
     trackReads.emplace(track, std::async(std::launch::async, [path = scorePath(track)] { return readGameResource(path); }));
 }
 
+void Audio::awaitTrackRead() {
+    if (!awaitingRead) return;
+    if (const auto read = trackReads.find(currentTrack); read != trackReads.end()) read->second.wait();
+}
+
 void Audio::pauseMusic() {
     if (streams[musicSlot]) output.pause(musicSlot);
 }

@@ -101,26 +101,18 @@ TEST_F(AppTest, TheOpeningMusicWaitsForFrame410AndAClosedQuitPrompt) {
     EXPECT_GT(sounds.puts[musicSlot], 0);
 }
 
-TEST_F(AppTest, TheBattlesMusicIsReadAsideWhileItsFirstFramePreparesAndPlaysOnALaterOne) {
+TEST_F(AppTest, TheBattlesMusicIsReadAsideWhileItsFirstFramePreparesAndPlaysFromThatFrame) {
     App& a = makeApp();
     countSounds();
     a.game.loadScenario(Morvathen, 1);
     a.battleTrack = 2;
     a.screen = ScreenState::Battle;
     a.enterBattle = true;
-    const int track = a.audio.battleTracks[2];
     a.draw(0, nullptr);
-    EXPECT_EQ(a.audio.currentTrack, track);
-    // Either still being read, or read and queued.
-    ASSERT_TRUE(a.audio.awaitingRead || sounds.puts[musicSlot] > 0);
-    if (a.audio.awaitingRead) {
-        EXPECT_EQ(sounds.puts[musicSlot], 0);
-        a.audio.trackReads.at(track).wait();
-        a.draw(0, nullptr);
-    }
+    EXPECT_EQ(a.audio.currentTrack, a.audio.battleTracks[2]);
     EXPECT_FALSE(a.audio.awaitingRead);
-    EXPECT_GT(sounds.puts[musicSlot], 0);
     EXPECT_TRUE(a.audio.trackReads.empty());
+    EXPECT_GT(sounds.puts[musicSlot], 0);
 }
 
 }  // namespace

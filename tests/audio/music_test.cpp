@@ -122,6 +122,17 @@ TEST_F(MusicTest, ATrackReadAheadPlaysTheBytesReadWhenItComesUp) {
     EXPECT_FALSE(audio.awaitingRead);
 }
 
+TEST_F(MusicTest, AwaitingTheReadLetsTheNextCallPlayIt) {
+    writeTrack(5);
+    audio.prefetchTrack(5);
+    audio.streamMusic(5, false);
+    audio.awaitTrackRead();
+    audio.streamMusic(5, false);
+    EXPECT_EQ(music.queue, track(5));
+    EXPECT_FALSE(audio.awaitingRead);
+    audio.awaitTrackRead();  // nothing to wait for
+}
+
 TEST_F(MusicTest, NothingIsReadAheadThatCannotPlayOrIsRead) {
     writeTrack(5);
     audio.streamMusic(5, false);
