@@ -12,6 +12,19 @@ if(QUESSAR_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QUESSAR_SANITIZE AND QUESSAR_TSAN)
+    message(FATAL_ERROR "QUESSAR_SANITIZE and QUESSAR_TSAN need builds of their own")
+endif()
+
+if(QUESSAR_TSAN)
+    # -O1, as for the other sanitizers, keeps the packed game under the
+    # store's executable limit.
+    set(QUESSAR_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+    add_compile_options(${QUESSAR_SANITIZER_FLAGS} -O1)
+    list(APPEND QUESSAR_WARNINGS -Wno-maybe-uninitialized)
+    add_link_options(${QUESSAR_SANITIZER_FLAGS})
+endif()
+
 if(QUESSAR_SANITIZE)
     set(QUESSAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     # -O1 keeps the instrumented game under the release store's 32 MiB for one
@@ -70,7 +83,7 @@ function(quessar_tests name folder)
     target_compile_definitions(${name} PRIVATE QUESSAR_GAME_DIR="${QUESSAR_GAME_DIR}")
     add_dependencies(${name} game_data)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+        PROPERTIES LABELS ${folder} ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
 endfunction()
 
 # A benchmark program per <subsystem>_<name>_bench.cpp file, linked with that

@@ -148,6 +148,8 @@ struct App {
     void rescanSaves();
     void askConfirmation(ConfirmAction a);
     int musicForScreen() const;
+    // The music of a screen as it would be shown now.
+    int musicFor(ScreenState shown) const;
 
     // Clicks and menu commands: begin
     // The title menu's items, in the order they are shown.

@@ -40,6 +40,10 @@ void App::draw(float alpha, uint64_t* presentTime) {
     // Off-screen the frame clock belongs to the driver.
     if (renderWindow) frameTicks = SDL_GetTicks();
 
+    // The battle's music is read on a thread of its own while its art is
+    // prepared, and starts when the preparation is done.
+    const bool preparingBattle = screen == ScreenState::Battle && enterBattle;
+    if (preparingBattle) audio.prefetchTrack(musicForScreen());
     if (screen != ScreenState::Opening) {
         audio.streamMusic(musicForScreen(), false);
     } else if (!quitPromptOpen && openingFrame(alpha) >= openingMusicFrame) {
@@ -67,6 +71,10 @@ void App::draw(float alpha, uint64_t* presentTime) {
             graphics.prewarmTextures(game, cameraX, cameraY, zoom, enterBattle, height, {});
         }
         enterBattle = false;
+    }
+    if (preparingBattle) {
+        audio.awaitTrackRead();
+        audio.streamMusic(musicForScreen(), false);
     }
 
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -225,8 +225,10 @@ void App::cycleBattleTrack(int delta) {
     showMessage(audio.trackNames[static_cast<size_t>(std::clamp(track + 1, 0, trackCount - 1))]);
 }
 
-int App::musicForScreen() const {
-    ScreenState s = screen;
+int App::musicForScreen() const { return musicFor(screen); }
+
+int App::musicFor(ScreenState shown) const {
+    ScreenState s = shown;
     if (s == ScreenState::Password) s = screenBeforePassword;
     if (s == ScreenState::Confirm) s = screenBeforeConfirm;
     if (s == ScreenState::SaveLoad) s = screenBeforeSaveLoad;

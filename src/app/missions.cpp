@@ -8,12 +8,17 @@ void App::startMission(int house, int mission, bool carryPlayTime) {
     message.clear();
     game.seedOverride = 0;  // the mission's own seed
     game.loadScenario(house, mission);
+    // Drawn on the workers while the briefing plays, ready for the first tile.
+    graphics.startLandTextures();
     game.earlierTicks = carried;  // the campaign's play time goes on
     enterBattle = true;
     battleTrack = static_cast<int>(SDL_rand(battleTrackCount));
     briefing.setText(house, mission, game.briefingText, false);
     centreOnYard();
     screen = ScreenState::Briefing;
+    // Read while the briefing plays rather than on the frames that start them.
+    for (ScreenState next : {ScreenState::Briefing, ScreenState::ZoomIn, ScreenState::Battle})
+        audio.prefetchTrack(musicFor(next));
 }
 
 void App::titleMenuSelect(TitleMenuItem item) {

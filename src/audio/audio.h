@@ -2,7 +2,8 @@
 // Everything the game sounds: WAV effects, raw PCM clips, the simulation's
 // per-tick sound requests, the countdown beep and the music. Each sound has a
 // fixed stream slot, opened on first use; SDL mixes the slots on its own
-// thread. Only the main thread calls an Audio.
+// thread. Only the main thread calls an Audio; music read ahead is read on
+// threads of its own.
 
 #include <SDL3/SDL_audio.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -63,6 +65,10 @@ struct Audio {
     int impactToggle = 0;
     std::array<std::string, trackCount> trackNames;  // track t at t + 1
     std::array<int, battleTrackCount> battleTracks{};
+    // Tracks being read ahead, by track; streamMusic takes a read when its
+    // track comes up. Last, so the reads end before the rest goes.
+    std::map<int, std::future<std::string>> trackReads;
+    bool awaitingRead = false;  // the current track plays once its read is in
 
     // Reads the two music tables; opens no stream.
     explicit Audio(std::filesystem::path audioFolder, AudioOutput output = sdlAudioOutput(audioSlotCount));
@@ -82,7 +88,13 @@ struct Audio {
     void playCountdownBeep();
 
     // Makes the track the music and keeps it playing; called every frame.
+    // A track read ahead starts with the first call after its read is in.
     void streamMusic(int track, bool withOpening);
+    // Reads the track on a thread of its own, unless it plays now, is read
+    // already or the music has no device.
+    void prefetchTrack(int track);
+    // Until the read the current track waits for, if any, is in.
+    void awaitTrackRead();
     // Pauses the music's device when it has a stream; the next streamMusic
     // call that plays resumes it.
     void pauseMusic();

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <stdexcept>
 
 #include "audio/audio.h"
@@ -39,6 +40,7 @@ void Audio::streamMusic(int track, bool withOpening) {
     if (track != currentTrack) {
         currentTrack = track;
         openingBytes = 0;
+        awaitingRead = false;
         const std::filesystem::path opening = audioFolder.parent_path() / "score" / "opening.pcm";
         bool openingLoaded = false;
         if (withOpening && resourceExists(opening)) {
@@ -46,11 +48,24 @@ void Audio::streamMusic(int track, bool withOpening) {
             openingLoaded = musicFile.good();
         }
         if (!openingLoaded) {
-            musicFile = openResourceStream(scorePath(track));
+            if (trackReads.count(track) != 0) {
+                musicFile = std::istringstream();
+                awaitingRead = true;
+            } else {
+                musicFile = openResourceStream(scorePath(track));
+            }
             withOpening = false;
         }
         output.clear(musicSlot);
         output.setGain(musicSlot, trackGain(openingLoaded ? -1 : track));
+    }
+    if (awaitingRead) {
+        const auto read = trackReads.find(track);
+        if (read->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        std::future<std::string> done = std::move(read->second);
+        trackReads.erase(read);
+        awaitingRead = false;
+        musicFile = std::istringstream(done.get(), std::ios::in | std::ios::binary);
     }
     if (musicFile.view().empty()) return;
 
@@ -71,6 +86,16 @@ void Audio::streamMusic(int track, bool withOpening) {
         trackLooped = true;
     }
     output.resume(musicSlot);
+}
+
+void Audio::prefetchTrack(int track) {
+    if (!musicEnabled || !output.initialised() || track == currentTrack || trackReads.count(track) != 0) return;
+    trackReads.emplace(track, std::async(std::launch::async, [path = scorePath(track)] { return readGameResource(path); }));
+}
+
+void Audio::awaitTrackRead() {
+    if (!awaitingRead) return;
+    if (const auto read = trackReads.find(currentTrack); read != trackReads.end()) read->second.wait();
 }
 
 void Audio::pauseMusic() {

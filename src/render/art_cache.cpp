@@ -19,14 +19,14 @@ constexpr int maxRasterSide = 32767;
 
 [[noreturn]] void failRasterizer() { throw std::runtime_error("ThorVG rasterizer failed"); }
 
+}  // namespace
+
 std::string artCacheKey(std::string_view key, int width, int height, int house, int flip) {
     std::string cacheKey = std::string(key) + "_" + std::to_string(house) + "_" + std::to_string(width) + "x" +
                            std::to_string(height);
     if (flip != 0) cacheKey += "_flip" + std::to_string(flip);
     return cacheKey;
 }
-
-}  // namespace
 
 std::vector<uint32_t> rasterizePaint(vg::Paint paint, int width, int height) {
     if (width < 1 || height < 1 || width > maxRasterSide || height > maxRasterSide) failRasterizer();
@@ -56,6 +56,13 @@ SDL_Texture* textureFromPixels(SDL_Renderer* renderer, const uint32_t* pixels, i
 SDL_Texture* rasterizeToTexture(SDL_Renderer* renderer, vg::Paint paint, int width, int height, int flip,
                                 TerrainRasterizer* terrain, const TerrainSignature& signature, Cell cell,
                                 bool softenRock) {
+    const std::vector<uint32_t> pixels =
+        rasterizePixels(std::move(paint), width, height, flip, terrain, signature, cell, softenRock);
+    return textureFromPixels(renderer, pixels.data(), width, height);
+}
+
+std::vector<uint32_t> rasterizePixels(vg::Paint paint, int width, int height, int flip, TerrainRasterizer* terrain,
+                                      const TerrainSignature& signature, Cell cell, bool softenRock) {
     std::vector<uint32_t> pixels = rasterizePaint(std::move(paint), width, height);
     if (terrain) terrain->applyLandTextures(pixels.data(), width, signature, cell, 0);
     if (softenRock) softenCragEdges(pixels.data(), width, height);
@@ -68,7 +75,7 @@ SDL_Texture* rasterizeToTexture(SDL_Renderer* renderer, vg::Paint paint, int wid
             std::swap_ranges(pixels.begin() + y * w, pixels.begin() + (y + 1) * w, pixels.begin() + (height - 1 - y) * w);
         }
     }
-    return textureFromPixels(renderer, pixels.data(), width, height);
+    return pixels;
 }
 
 void softenCragEdges(uint32_t* pixels, int w, int h) {
@@ -106,13 +113,8 @@ void softenCragEdges(uint32_t* pixels, int w, int h) {
     }
 }
 
-SDL_Texture* Graphics::artTexture(std::string_view key, int width, int height, int house, int flip) {
-    const std::string cacheKey = artCacheKey(key, width, height, house, flip);
-    // Made null before the work, so a failure leaves a null entry that the
-    // next request rebuilds.
-    SDL_Texture*& entry = artCache[cacheKey];
-    if (entry) return entry;
-
+std::vector<uint32_t> drawArtPixels(const std::filesystem::path& assetsDir, float uiScale, std::string_view key,
+                                    int width, int height, int house, int flip) {
     const std::filesystem::path vectorsDir = assetsDir.parent_path() / "vectors";
     const auto findSvg = [&]() -> std::string {
         if (std::string inlined = inlineArtSvg(key); !inlined.empty()) return inlined;
@@ -132,10 +134,18 @@ SDL_Texture* Graphics::artTexture(std::string_view key, int width, int height, i
     vg::Picture picture;
     if (!picture.load(svg.data(), svg.size(), "svg", true)) throw std::runtime_error("SVG load failed: " + std::string(key));
     picture.size(static_cast<float>(width), static_cast<float>(height));
-    SDL_Texture* texture = rasterizeToTexture(renderer, std::move(picture), width, height, flip, nullptr, {}, {},
-                                              startsWith(key, "rom/crag"));
-    entry = texture;
-    return texture;
+    return rasterizePixels(std::move(picture), width, height, flip, nullptr, {}, {}, startsWith(key, "rom/crag"));
+}
+
+SDL_Texture* Graphics::artTexture(std::string_view key, int width, int height, int house, int flip) {
+    const std::string cacheKey = artCacheKey(key, width, height, house, flip);
+    // Made null before the work, so a failure leaves a null entry that the
+    // next request rebuilds.
+    SDL_Texture*& entry = artCache[cacheKey];
+    if (entry) return entry;
+    const std::vector<uint32_t> pixels = drawArtPixels(assetsDir, uiScale, key, width, height, house, flip);
+    entry = textureFromPixels(renderer, pixels.data(), width, height);
+    return entry;
 }
 
 void Graphics::drawArt(std::string_view key, const SDL_FRect& rect, int house, double angle) {
@@ -159,7 +169,7 @@ void Graphics::drawArtZoomed(std::string_view key, const SDL_FRect& rect, float 
     SDL_RenderTexture(renderer, texture, nullptr, &target);
 }
 
-SDL_Texture* Graphics::loadCombatTexture(std::string_view file, bool squareAndEven) {
+Pixels combatSheetPixels(const std::filesystem::path& assetsDir, std::string_view file, bool squareAndEven) {
     const std::string bytes = readGameResource(assetsDir / std::string(file));
     vg::Picture picture;
     float w = 0;
@@ -169,8 +179,16 @@ SDL_Texture* Graphics::loadCombatTexture(std::string_view file, bool squareAndEv
     if (!loaded || !inRange(w) || !inRange(h) || (squareAndEven && (w != h || static_cast<int>(w) % 2 != 0))) {
         throw std::runtime_error("Invalid combat texture: " + std::string(file));
     }
-    return rasterizeToTexture(renderer, std::move(picture), static_cast<int>(w), static_cast<int>(h), 0, nullptr, {},
-                              {}, false);
+    Pixels sheet;
+    sheet.width = static_cast<int>(w);
+    sheet.height = static_cast<int>(h);
+    sheet.data = rasterizePixels(std::move(picture), sheet.width, sheet.height, 0, nullptr, {}, {}, false);
+    return sheet;
+}
+
+SDL_Texture* Graphics::loadCombatTexture(std::string_view file, bool squareAndEven) {
+    const Pixels sheet = combatSheetPixels(assetsDir, file, squareAndEven);
+    return textureFromPixels(renderer, sheet.data.data(), sheet.width, sheet.height);
 }
 
 }  // namespace zerl

@@ -442,9 +442,13 @@ int cragVariant(int terrainCode) {
     }
 }
 
+std::string cragArtKey(int variant) { return "rom/crag" + std::to_string(variant); }
+
+int cragSide(int variant, float uiScale) { return int(cragScales[size_t(variant)] * 160 * uiScale); }
+
 SDL_Texture* Graphics::cragTexture(int variant) {
-    const int side = int(cragScales[size_t(variant)] * 160 * uiScale);
-    return artTexture("rom/crag" + std::to_string(variant), side, side, 1, 0);
+    const int side = cragSide(variant, uiScale);
+    return artTexture(cragArtKey(variant), side, side, 1, 0);
 }
 
 bool countdownFlashOn(const Entity& entity) {

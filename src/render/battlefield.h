@@ -34,6 +34,9 @@ std::string buildingArtKey(const Game& game, const Entity& structure, const Wall
 int cragVariant(int terrainCode);
 // Side of crag variant 0..3 in cells.
 inline constexpr std::array<float, 4> cragScales = {1.625f, 1.125f, 1.0f, 1.25f};
+// The art key of rock outcrop 0..3 and its raster side at the UI scale.
+std::string cragArtKey(int variant);
+int cragSide(int variant, float uiScale);
 
 // The devastator's warning blink while it counts down to its blast.
 bool countdownFlashOn(const Entity& entity);

@@ -27,9 +27,8 @@ constexpr int whiteTint = 0xffffff;
 constexpr SDL_FPoint middle{0.5f, 0.5f};
 
 // The nine combat sheets in loading order; all but the warheads are square.
-constexpr std::array<const char*, combatTextureCount> combatTextureFiles = {
-    "craters.png", "ruins.png", "paving.png", "impacts.png", "muzzles.png",
-    "missiles.png", "trails.png", "sonic.png", "warheads.png"};
+static_assert(combatTextureFiles.size() == combatTextureCount);
+static_assert(!combatTextureSquare(int(CombatTexture::Warheads)) && combatTextureSquare(int(CombatTexture::Sonic)));
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -147,6 +146,8 @@ int effectSpriteBase(std::string_view name) {
     return 96;
 }
 
+int effectSpriteSide(std::string_view name, float uiScale) { return int(float(effectSpriteBase(name)) * uiScale); }
+
 SDL_FRect debrisSource(int sheetWidth) {
     const float k = float(sheetWidth) / 1254;
     return {924 * k, 679 * k, 55 * k, 55 * k};
@@ -198,9 +199,9 @@ int impactDuration(const Shot& shot, int kind) {
 void Graphics::loadCombatTextures() {
     for (int i = 0; i < combatTextureCount; ++i) {
         if (combatTextures[size_t(i)]) continue;
-        combatTextures[size_t(i)] = loadCombatTexture(combatTextureFiles[size_t(i)], i != int(CombatTexture::Warheads));
+        combatTextures[size_t(i)] = loadCombatTexture(combatTextureFiles[size_t(i)], combatTextureSquare(i));
     }
-    for (const char* name : {"tread", "dust", "soot", "flame", "spark"}) effectSpriteTexture(name);
+    for (const char* name : warmedEffectSprites) effectSpriteTexture(name);
 }
 
 SDL_Texture* Graphics::effectSpriteTexture(std::string_view name) {
@@ -209,7 +210,7 @@ SDL_Texture* Graphics::effectSpriteTexture(std::string_view name) {
         if (!entry) entry = makeParticleTexture(renderer, name);
         return entry;
     }
-    const int p = int(float(effectSpriteBase(name)) * uiScale);
+    const int p = effectSpriteSide(name, uiScale);
     return artTexture(name, p, p, 1, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,16 @@
 namespace zerl {
 
 struct Shot;
+
+// The files of the nine combat sheets, in their loading order; all but the
+// last (the warheads) must be square with an even side.
+inline constexpr std::array<const char*, 9> combatTextureFiles = {
+    "craters.png", "ruins.png", "paving.png", "impacts.png", "muzzles.png",
+    "missiles.png", "trails.png", "sonic.png", "warheads.png"};
+constexpr bool combatTextureSquare(int index) { return index != 8; }
+
+// The effect sprites made with the combat sheets, in order.
+inline constexpr std::array<const char*, 5> warmedEffectSprites = {"tread", "dust", "soot", "flame", "spark"};
 
 // The names made in code rather than read from art files.
 bool isParticleName(std::string_view name);
@@ -24,6 +35,8 @@ SDL_Texture* makeParticleTexture(SDL_Renderer* renderer, std::string_view name);
 // The raster size of an effect sprite that comes from art: 160 for "tread",
 // 224 for the worm art, 96 for the rest, times the UI scale.
 int effectSpriteBase(std::string_view name);
+// That size in pixels at the UI scale.
+int effectSpriteSide(std::string_view name, float uiScale);
 
 // The debris chunk of the combat sheets, drawn for a sheet of 1254 pixels
 // and scaled for others.

@@ -68,6 +68,8 @@ Graphics::Graphics(SDL_Renderer* renderer, std::filesystem::path assetsDir)
 }
 
 Graphics::~Graphics() {
+    // First, while everything a running job reads is still here.
+    workerPool.reset();
     flushPortraits();
     flushArtCaches();
     for (SDL_Texture*& texture : combatTextures) {
@@ -102,6 +104,54 @@ void Graphics::flushArtCaches() {
     destroyTiles(hiResTiles);
     destroyTextures(artCache);
     destroyTextures(textCache);
+}
+
+WorkerPool& Graphics::workers() {
+    if (!workerPool) workerPool = std::make_unique<WorkerPool>(preparationWorkers);
+    return *workerPool;
+}
+
+void Graphics::setPreparationWorkers(int count) {
+    if (landInProgress) {
+        for (const std::shared_future<void>& drawn : landInProgress->drawn) drawn.wait();
+    }
+    workerPool.reset();
+    preparationWorkers = std::max(count, 1);
+}
+
+const LandTextures& Graphics::LandInProgress::wait() const {
+    for (const std::shared_future<void>& texture : drawn) texture.get();
+    return *textures;
+}
+
+void Graphics::startLandTextures() {
+    if (terrain.landTexturesLoaded() || landInProgress) return;
+    LandInProgress made;
+    made.textures = std::make_shared<LandTextures>();
+    for (int t = 0; t < 4; ++t) {
+        // Each job writes only its own texture.
+        made.drawn[size_t(t)] = workers()
+                                    .submit([terrain = &terrain, textures = made.textures, t] {
+                                        (*textures)[size_t(t)] = terrain->drawLandTexture(t);
+                                    })
+                                    .share();
+    }
+    landInProgress = std::move(made);
+}
+
+bool Graphics::landTexturesReady(bool wait) {
+    if (terrain.landTexturesLoaded()) return true;
+    if (!landInProgress) return false;
+    if (!wait) {
+        for (const std::shared_future<void>& drawn : landInProgress->drawn) {
+            if (drawn.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        }
+    }
+    const LandInProgress done = std::move(*landInProgress);
+    landInProgress.reset();
+    done.wait();
+    terrain.setLandTextures(done.textures);
+    return true;
 }
 
 }  // namespace zerl

@@ -1,8 +1,9 @@
 #pragma once
 // The single drawing object of the program: the renderer, the art folders,
 // the terrain rasteriser and every texture cache, and the interface scale at
-// which art and text are rasterised. Main thread only. Every texture it hands
-// out stays owned by it.
+// which art and text are rasterised. Main thread only; its worker threads
+// compute only pixels (the land textures and a battle's preparation) and
+// never touch SDL or the caches. Every texture it hands out stays owned by it.
 
 #include <SDL3/SDL.h>
 
@@ -10,12 +11,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "render/preparation.h"
 #include "render/terrain_rasterizer.h"
 #include "render/tile_cache.h"
 #include "render/vector.h"
@@ -60,6 +65,17 @@ struct Graphics {
     bool hardwareRenderer = false;
     float uiScale = 1;
     float viewHeight = 720;
+    // The worker threads: how many, made on first use.
+    int preparationWorkers = preparationWorkerCount();
+    std::unique_ptr<WorkerPool> workerPool;
+    // The land textures while the workers draw them, one job each.
+    struct LandInProgress {
+        std::shared_ptr<LandTextures> textures;
+        std::array<std::shared_future<void>, 4> drawn;
+        // Waits for all four; rethrows the first failed drawing.
+        const LandTextures& wait() const;
+    };
+    std::optional<LandInProgress> landInProgress;
 
     // Throws on a missing terrain file, a missing font or a failed read.
     Graphics(SDL_Renderer* renderer, std::filesystem::path assetsDir);
@@ -71,6 +87,18 @@ struct Graphics {
     void updateUiScale();
     void flushPortraits();
     void flushArtCaches();
+
+    // The worker threads.
+    WorkerPool& workers();
+    // Settles the land textures under way and ends the threads; the next use
+    // starts count new ones.
+    void setPreparationWorkers(int count);
+    // The land textures on the workers, unless they are made or under way.
+    void startLandTextures();
+    // True once the land textures are made, taking the workers' when they
+    // have finished (with wait, once they have). A failed drawing throws here,
+    // and the next tile draws them again.
+    bool landTexturesReady(bool wait);
 
     // Art cache and rasterising. Sizes in pixels; flip bit 0 mirrors left to
     // right, bit 1 top to bottom. Never null: failures throw.
@@ -146,13 +174,26 @@ struct Graphics {
     // Terrain tiles and prewarming: end
 };
 
-// Rasterising shared by art, text, tiles and portraits.
+// Rasterising shared by art, text, tiles and portraits. The functions that
+// give pixels change nothing but their result, so worker threads call them.
 // width x height straight-alpha ARGB pixels, row stride = width.
 std::vector<uint32_t> rasterizePaint(vg::Paint paint, int width, int height);
 // terrain null for no land textures; signature and cell are used only with one.
 SDL_Texture* rasterizeToTexture(SDL_Renderer* renderer, vg::Paint paint, int width, int height, int flip,
                                 TerrainRasterizer* terrain, const TerrainSignature& signature, Cell cell,
                                 bool softenRock);
+// The pixels rasterizeToTexture uploads.
+std::vector<uint32_t> rasterizePixels(vg::Paint paint, int width, int height, int flip, TerrainRasterizer* terrain,
+                                      const TerrainSignature& signature, Cell cell, bool softenRock);
+// The art cache's key of a request.
+std::string artCacheKey(std::string_view key, int width, int height, int house, int flip);
+// The pixels of Graphics::artTexture: the key's SVG text coloured for the
+// house, rasterised at exactly width x height, softened and flipped.
+std::vector<uint32_t> drawArtPixels(const std::filesystem::path& assetsDir, float uiScale, std::string_view key,
+                                    int width, int height, int house, int flip);
+// A combat sheet's pixels at its natural size, checked as loadCombatTexture
+// checks it.
+Pixels combatSheetPixels(const std::filesystem::path& assetsDir, std::string_view file, bool squareAndEven);
 SDL_Texture* textureFromPixels(SDL_Renderer* renderer, const uint32_t* pixels, int width, int height);
 // Soft, slightly desaturated edges for rock outcrops.
 void softenCragEdges(uint32_t* pixels, int width, int height);
@@ -192,6 +233,11 @@ float portraitCropBias(int product);
 std::vector<std::vector<std::pair<int, float>>> lanczosWeights(int sourceLength, int outputLength);
 std::vector<uint32_t> resampleLanczos(const std::vector<uint32_t>& sheetPixels, int sheetWidth,
                                       const SDL_Rect& source, int width, int height);
+std::string portraitCacheKey(int code, int width, int height);
+// Sheet 1..10 decoded, as Graphics::portraitTexture decodes it.
+std::vector<uint32_t> decodePortraitSheet(const std::filesystem::path& assetsDir, int sheet);
+// The product's portrait at width x height from its decoded sheet.
+std::vector<uint32_t> portraitPixels(const std::vector<uint32_t>& sheetPixels, int product, int width, int height);
 
 // The info panel.
 int unitServedBy(const Game& game, int structure);

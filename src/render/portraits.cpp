@@ -111,33 +111,48 @@ std::vector<uint32_t> resampleLanczos(const std::vector<uint32_t>& sheetPixels, 
     const auto rows = lanczosWeights(source.h, height);
     const auto w = static_cast<size_t>(width);
 
+    // The source's channels as floats, once each rather than once per tap.
+    const auto sourceWidth = static_cast<size_t>(source.w);
+    std::vector<float> channels(sourceWidth * 3);
     std::vector<float> pass(static_cast<size_t>(source.h) * w * 3, 0.0f);
     for (int r = 0; r < source.h; ++r) {
-        const uint32_t* row = sheetPixels.data() + static_cast<size_t>(source.y + r) * static_cast<size_t>(sheetWidth);
+        const uint32_t* row = sheetPixels.data() + static_cast<size_t>(source.y + r) * static_cast<size_t>(sheetWidth) +
+                              static_cast<size_t>(source.x);
+        float* red = channels.data();
+        float* green = red + sourceWidth;
+        float* blue = green + sourceWidth;
+        for (size_t x = 0; x < sourceWidth; ++x) {
+            red[x] = static_cast<float>((row[x] >> 16) & 255);
+            green[x] = static_cast<float>((row[x] >> 8) & 255);
+            blue[x] = static_cast<float>(row[x] & 255);
+        }
         for (size_t j = 0; j < w; ++j) {
-            float red = 0, green = 0, blue = 0;
+            float r0 = 0, g0 = 0, b0 = 0;
             for (const auto& [k, weight] : columns[j]) {
-                const uint32_t p = row[source.x + k];
-                red += weight * static_cast<float>((p >> 16) & 255);
-                green += weight * static_cast<float>((p >> 8) & 255);
-                blue += weight * static_cast<float>(p & 255);
+                r0 += weight * red[k];
+                g0 += weight * green[k];
+                b0 += weight * blue[k];
             }
             float* out = &pass[(static_cast<size_t>(r) * w + j) * 3];
-            out[0] = red;
-            out[1] = green;
-            out[2] = blue;
+            out[0] = r0;
+            out[1] = g0;
+            out[2] = b0;
         }
     }
 
+    // Each output row adds its taps' rows whole, in tap order, so every sum
+    // is taken in the same order as tap by tap for each pixel.
     std::vector<uint32_t> pixels(w * static_cast<size_t>(height));
+    std::vector<float> sums(w * 3);
     auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
     for (int i = 0; i < height; ++i) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (const auto& [k, weight] : rows[static_cast<size_t>(i)]) {
+            const float* in = &pass[static_cast<size_t>(k) * w * 3];
+            for (size_t t = 0; t < w * 3; ++t) sums[t] += weight * in[t];
+        }
         for (size_t j = 0; j < w; ++j) {
-            float sum[3] = {0, 0, 0};
-            for (const auto& [k, weight] : rows[static_cast<size_t>(i)]) {
-                const float* in = &pass[(static_cast<size_t>(k) * w + j) * 3];
-                for (int c = 0; c < 3; ++c) sum[c] += weight * in[c];
-            }
+            const float* sum = &sums[j * 3];
             pixels[static_cast<size_t>(i) * w + j] =
                 0xFF000000u | (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
         }
@@ -145,36 +160,48 @@ std::vector<uint32_t> resampleLanczos(const std::vector<uint32_t>& sheetPixels, 
     return pixels;
 }
 
-SDL_Texture* Graphics::portraitTexture(int product, int width, int height) {
-    const int code = portraitCode(product);
-    if (code == 0) throw std::runtime_error("No portrait for product " + std::to_string(product));
-    const std::string key = "portrait" + std::to_string(code) + "_" + std::to_string(width) + "x" + std::to_string(height);
-    if (auto found = portraitCache.find(key); found != portraitCache.end() && found->second) return found->second;
+std::string portraitCacheKey(int code, int width, int height) {
+    return "portrait" + std::to_string(code) + "_" + std::to_string(width) + "x" + std::to_string(height);
+}
 
-    const int sheet = code / 10;
+std::vector<uint32_t> decodePortraitSheet(const std::filesystem::path& assetsDir, int sheet) {
     const SheetLayout layout = sheetLayout(sheet);
-    if (decodedSheet != sheet) {
-        const std::string bytes = readGameResource(assetsDir / layout.file);
-        vg::Picture picture;
-        float w = 0;
-        float h = 0;
-        if (bytes.empty() || !picture.load(bytes.data(), bytes.size(), "png", false) || !picture.size(&w, &h) ||
-            w != static_cast<float>(layout.width) || h != static_cast<float>(layout.height)) {
-            throw std::runtime_error("Invalid portrait sheet: " + std::string(layout.file));
-        }
-        std::vector<uint32_t> pixels = rasterizePaint(std::move(picture), layout.width, layout.height);
-        // Both change together, so a failed decode never pairs a number with other pixels.
-        sheetPixels = std::move(pixels);
-        decodedSheet = sheet;
+    const std::string bytes = readGameResource(assetsDir / layout.file);
+    vg::Picture picture;
+    float w = 0;
+    float h = 0;
+    if (bytes.empty() || !picture.load(bytes.data(), bytes.size(), "png", false) || !picture.size(&w, &h) ||
+        w != static_cast<float>(layout.width) || h != static_cast<float>(layout.height)) {
+        throw std::runtime_error("Invalid portrait sheet: " + std::string(layout.file));
     }
+    return rasterizePaint(std::move(picture), layout.width, layout.height);
+}
 
+std::vector<uint32_t> portraitPixels(const std::vector<uint32_t>& sheetPixels, int product, int width, int height) {
+    const int code = portraitCode(product);
+    const int sheet = code / 10;
     SDL_Rect source = cellRect(sheet, code % 10);
     if (2 * height < width) {
         const int croppedHeight = std::max(1, roundHalfUp(static_cast<double>(height) * source.w / width));
         source.y += roundHalfUp((source.h - croppedHeight) * static_cast<double>(portraitCropBias(product)));
         source.h = croppedHeight;
     }
-    const std::vector<uint32_t> pixels = resampleLanczos(sheetPixels, layout.width, source, width, height);
+    return resampleLanczos(sheetPixels, sheetLayout(sheet).width, source, width, height);
+}
+
+SDL_Texture* Graphics::portraitTexture(int product, int width, int height) {
+    const int code = portraitCode(product);
+    if (code == 0) throw std::runtime_error("No portrait for product " + std::to_string(product));
+    const std::string key = portraitCacheKey(code, width, height);
+    if (auto found = portraitCache.find(key); found != portraitCache.end() && found->second) return found->second;
+
+    const int sheet = code / 10;
+    if (decodedSheet != sheet) {
+        // Both change together, so a failed decode never pairs a number with other pixels.
+        sheetPixels = decodePortraitSheet(assetsDir, sheet);
+        decodedSheet = sheet;
+    }
+    const std::vector<uint32_t> pixels = portraitPixels(sheetPixels, product, width, height);
     SDL_Texture* texture = textureFromPixels(renderer, pixels.data(), width, height);
     portraitCache[key] = texture;
     ++portraitsMade;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/resource_reader.h"
+#include "render/graphics.h"
 #include "sim/game.h"
 
 namespace zerl {
@@ -302,16 +303,41 @@ void addSpiceBloomMound(vg::Scene& scene) {
     scene.push(std::move(crack));
 }
 
-// Per colour channel: (a x (256 - w) + b x w) >> 8.
+// Per colour channel: (a x (256 - w) + b x w) >> 8, w 0..256. Red and blue
+// share one product: neither sum reaches 65536, so they never meet.
 uint32_t blendColour(uint32_t a, uint32_t b, uint32_t w) {
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t ca = (a >> shift) & 255;
-        const uint32_t cb = (b >> shift) & 255;
-        out |= (((ca * (256 - w) + cb * w) >> 8) & 255) << shift;
-    }
-    return out;
+    const uint32_t v = 256 - w;
+    const uint32_t redBlue = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const uint32_t green = (((a & 0xFF00u) * v + (b & 0xFF00u) * w) >> 8) & 0xFF00u;
+    return 0xFF000000u | redBlue | green;
 }
+
+// n / d as C++ divides (towards zero) for a numerator that moves by a fixed
+// step, kept as a floor quotient and a remainder 0..d-1.
+struct SteppedQuotient {
+    int quotient;
+    int remainder;
+    int divisor;
+
+    SteppedQuotient(int n, int d) : quotient(n / d), remainder(n % d), divisor(d) {
+        if (remainder < 0) {
+            remainder += d;
+            --quotient;
+        }
+    }
+    int truncated() const { return quotient < 0 && remainder != 0 ? quotient + 1 : quotient; }
+    void add(int step) {
+        remainder += step;
+        while (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+        while (remainder < 0) {
+            remainder += divisor;
+            --quotient;
+        }
+    }
+};
 
 }  // namespace
 
@@ -401,42 +427,43 @@ vg::Scene TerrainRasterizer::buildTileScene(const TerrainSignature& signature, C
     return scene;
 }
 
-void TerrainRasterizer::loadLandTextures() {
+std::vector<uint32_t> TerrainRasterizer::drawLandTexture(int t) const {
     constexpr int drawn = 1168;  // the drawing's raster, landSize plus the cross-faded margin
     constexpr int margin = drawn - landSize;
-    std::array<std::vector<uint32_t>, 4> made;
-    for (int t = 0; t < 4; ++t) {
-        const std::string text = readGameResource(folder / ("land" + std::to_string(t) + ".svg"));
-        vg::Picture picture;
-        if (text.empty() || !picture.load(text.data(), text.size(), "svg", true)) {
-            throw std::runtime_error("Missing or invalid landscape drawing");
-        }
-        std::vector<uint32_t> p(size_t(drawn) * drawn, 0);
-        vg::SwCanvas canvas;
-        if (!picture.size(float(drawn), float(drawn)) ||
-            !canvas.target(p.data(), drawn, drawn, drawn, vg::ColorSpace::ARGB8888S)) {
-            throw std::runtime_error("Cannot rasterize landscape drawing");
-        }
-        canvas.push(std::move(picture));
-        if (!canvas.draw(true) || !canvas.sync()) throw std::runtime_error("Cannot rasterize landscape drawing");
+    const std::string text = readGameResource(folder / ("land" + std::to_string(t) + ".svg"));
+    vg::Picture picture;
+    if (text.empty() || !picture.load(text.data(), text.size(), "svg", true)) {
+        throw std::runtime_error("Missing or invalid landscape drawing");
+    }
+    std::vector<uint32_t> p(size_t(drawn) * drawn, 0);
+    vg::SwCanvas canvas;
+    if (!picture.size(float(drawn), float(drawn)) ||
+        !canvas.target(p.data(), drawn, drawn, drawn, vg::ColorSpace::ARGB8888S)) {
+        throw std::runtime_error("Cannot rasterize landscape drawing");
+    }
+    canvas.push(std::move(picture));
+    if (!canvas.draw(true) || !canvas.sync()) throw std::runtime_error("Cannot rasterize landscape drawing");
 
-        for (int y = 0; y < drawn; ++y) {
-            for (int x = 0; x < margin; ++x) {
-                uint32_t& pixel = p[size_t(y) * drawn + x];
-                pixel = blendColour(p[size_t(y) * drawn + x + landSize], pixel, uint32_t(256 * x / margin));
-            }
-        }
-        std::vector<uint32_t>& texture = made[size_t(t)];
-        texture.resize(size_t(landSize) * landSize);
-        for (int y = 0; y < landSize; ++y) {
-            for (int x = 0; x < landSize; ++x) {
-                const uint32_t pixel = p[size_t(y) * drawn + x];
-                texture[size_t(y) * landSize + x] =
-                    y >= margin ? pixel
-                                : blendColour(p[size_t(y + landSize) * drawn + x], pixel, uint32_t(256 * y / margin));
-            }
+    for (int y = 0; y < drawn; ++y) {
+        for (int x = 0; x < margin; ++x) {
+            uint32_t& pixel = p[size_t(y) * drawn + x];
+            pixel = blendColour(p[size_t(y) * drawn + x + landSize], pixel, uint32_t(256 * x / margin));
         }
     }
+    std::vector<uint32_t> texture(size_t(landSize) * landSize);
+    for (int y = 0; y < landSize; ++y) {
+        for (int x = 0; x < landSize; ++x) {
+            const uint32_t pixel = p[size_t(y) * drawn + x];
+            texture[size_t(y) * landSize + x] =
+                y >= margin ? pixel : blendColour(p[size_t(y + landSize) * drawn + x], pixel, uint32_t(256 * y / margin));
+        }
+    }
+    return texture;
+}
+
+void TerrainRasterizer::loadLandTextures() {
+    auto made = std::make_shared<LandTextures>();
+    for (int t = 0; t < 4; ++t) (*made)[size_t(t)] = drawLandTexture(t);
     // All four or none, so a failed drawing is read again on the next tile.
     landTextures = std::move(made);
 }
@@ -444,6 +471,18 @@ void TerrainRasterizer::loadLandTextures() {
 void TerrainRasterizer::applyLandTextures(uint32_t* pixels, int size, const TerrainSignature& signature, Cell cell,
                                           int border) {
     if (!landTexturesLoaded()) loadLandTextures();
+    blendLandTextures(*landTextures, pixels, size, signature, cell, border);
+}
+
+std::vector<uint32_t> TerrainRasterizer::tilePixels(const LandTextures& land, const TerrainSignature& signature,
+                                                    Cell cell, int size) const {
+    std::vector<uint32_t> pixels = rasterizePaint(buildTileScene(signature, cell, size), size, size);
+    blendLandTextures(land, pixels.data(), size, signature, cell, 0);
+    return pixels;
+}
+
+void TerrainRasterizer::blendLandTextures(const LandTextures& land, uint32_t* pixels, int size,
+                                          const TerrainSignature& signature, Cell cell, int border) const {
     if (size < 32 || size + 2 * border > 226 || border < 0 || border > 1) {
         throw std::invalid_argument("Invalid terrain extent");
     }
@@ -472,32 +511,50 @@ void TerrainRasterizer::applyLandTextures(uint32_t* pixels, int size, const Terr
     }
     auto lerp = [](int p, int q, int f) { return (p * (256 - f) + q * f) >> 8; };
 
-    const std::vector<uint32_t>& t0 = landTextures[0];
-    const std::vector<uint32_t>& t1 = landTextures[1];
-    const std::vector<uint32_t>& t2 = landTextures[2];
-    const std::vector<uint32_t>& t3 = landTextures[3];
+    // The horizontal step of the bilinear weights, once per grid row and
+    // column; each pixel then only takes the vertical one.
+    int across[3][gridSide][226];
+    int lowRow = gridSide;
+    int highRow = 0;
+    for (int i = 0; i < extent; ++i) {
+        lowRow = std::min(lowRow, gridIndex[size_t(i)]);
+        highRow = std::max(highRow, gridIndex[size_t(i)] + 1);
+    }
+    for (int k = 0; k < 3; ++k) {
+        for (int r = lowRow; r <= highRow; ++r) {
+            for (int i = 0; i < extent; ++i) {
+                const int kx = gridIndex[size_t(i)];
+                across[k][r][i] = lerp(weights[k][r][kx], weights[k][r][kx + 1], fraction[size_t(i)]);
+            }
+        }
+    }
+
+    const uint32_t* t0 = land[0].data();
+    const uint32_t* t1 = land[1].data();
+    const uint32_t* t2 = land[2].data();
+    const uint32_t* t3 = land[3].data();
+    const int divisor = 2 * size;
     for (int row = -border; row < size + border; ++row) {
         const int ky = gridIndex[size_t(row + border)];
         const int fy = fraction[size_t(row + border)];
         const int worldY = cell.y * size + row;
-        for (int column = -border; column < size + border; ++column) {
-            const int kx = gridIndex[size_t(column + border)];
-            const int fx = fraction[size_t(column + border)];
-            int w[3];
-            for (int k = 0; k < 3; ++k) {
-                const int top = lerp(weights[k][ky][kx], weights[k][ky][kx + 1], fx);
-                const int bottom = lerp(weights[k][ky + 1][kx], weights[k][ky + 1][kx + 1], fx);
-                w[k] = lerp(top, bottom, fy);
-            }
-            const int worldX = cell.x * size + column;
-            const int textureRow = ((286 * worldY - 34 * worldX + 126) / (2 * size)) & (landSize - 1);
-            const int textureColumn = ((34 * worldY + 286 * worldX + 160) / (2 * size)) & (landSize - 1);
-            const size_t at = size_t(textureRow) * landSize + size_t(textureColumn);
-            const uint32_t land =
-                blendColour(blendColour(blendColour(t0[at], t1[at], uint32_t(w[0])), t2[at], uint32_t(w[1])), t3[at],
-                            uint32_t(w[2]));
-            uint32_t& pixel = pixels[size_t(row + border) * size_t(extent) + size_t(column + border)];
-            pixel = blendColour(pixel, land, uint32_t(155 - (w[0] >> 3)));
+        const int worldX = cell.x * size - border;
+        // Texture row (286Y - 34X + 126) / 2size and column (34Y + 286X + 160) / 2size, X rising by one a pixel.
+        SteppedQuotient textureRow(286 * worldY - 34 * worldX + 126, divisor);
+        SteppedQuotient textureColumn(34 * worldY + 286 * worldX + 160, divisor);
+        uint32_t* out = pixels + size_t(row + border) * size_t(extent);
+        for (int i = 0; i < extent; ++i) {
+            const int w0 = lerp(across[0][ky][i], across[0][ky + 1][i], fy);
+            const int w1 = lerp(across[1][ky][i], across[1][ky + 1][i], fy);
+            const int w2 = lerp(across[2][ky][i], across[2][ky + 1][i], fy);
+            const size_t at = size_t(textureRow.truncated() & (landSize - 1)) * landSize +
+                              size_t(textureColumn.truncated() & (landSize - 1));
+            textureRow.add(-34);
+            textureColumn.add(286);
+            const uint32_t ground =
+                blendColour(blendColour(blendColour(t0[at], t1[at], uint32_t(w0)), t2[at], uint32_t(w1)), t3[at],
+                            uint32_t(w2));
+            out[i] = blendColour(out[i], ground, uint32_t(155 - (w0 >> 3)));
         }
     }
 }

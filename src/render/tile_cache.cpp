@@ -13,8 +13,8 @@ namespace {
 
 uint64_t sdlClock() { return SDL_GetTicksNS(); }
 
-// A tile may be shown once the player has seen some cell of its
-// neighbourhood, so explored ground never ends at a hard tile edge.
+}  // namespace
+
 bool tileMayShow(const Game& game, Cell cell) {
     if (game.isCellRevealed(cell) || game.reveal) return true;
     for (int dy = -1; dy <= 1; ++dy) {
@@ -24,8 +24,6 @@ bool tileMayShow(const Game& game, Cell cell) {
     }
     return false;
 }
-
-}  // namespace
 
 TileClock tileClock = sdlClock;
 
@@ -59,9 +57,10 @@ SDL_Texture* Graphics::terrainTileTexture(const Game& game, Cell cell, bool hiRe
     }
 
     const int size = hiRes ? hiResTileSize(uiScale) : loResTileSize;
-    vg::Scene scene = terrain.buildTileScene(signature, cell, size);
-    SDL_Texture* texture =
-        rasterizeToTexture(renderer, vg::Paint(std::move(scene)), size, size, 0, &terrain, signature, cell, false);
+    std::vector<uint32_t> pixels = rasterizePaint(terrain.buildTileScene(signature, cell, size), size, size);
+    landTexturesReady(true);  // the workers' when they are drawing them
+    terrain.applyLandTextures(pixels.data(), size, signature, cell, 0);
+    SDL_Texture* texture = textureFromPixels(renderer, pixels.data(), size, size);
     if (entry.texture) SDL_DestroyTexture(entry.texture);
     entry.texture = texture;
     entry.signature = signature;

@@ -26,6 +26,12 @@ inline constexpr uint64_t hiResTileBudgetNs = 1'600'000;
 // 160 pixels at UI scale 1, 224 at any other.
 constexpr int hiResTileSize(float uiScale) { return uiScale == 1.0f ? 160 : 224; }
 
+struct Game;
+
+// A tile may be shown once the player has seen some cell of its
+// neighbourhood, so explored ground never ends at a hard tile edge.
+bool tileMayShow(const Game& game, Cell cell);
+
 // The cache key of a cell.
 constexpr int tileKey(Cell cell) { return cell.x + 64 * cell.y; }
 

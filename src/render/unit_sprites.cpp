@@ -51,21 +51,28 @@ UnitFrame unitFrame(int type, int facing, bool stepping, int tick) {
     return result;
 }
 
+UnitSpriteArt unitSpriteArt(const Entity& entity, int tick, int runFrame, float uiScale, bool hardwareRenderer) {
+    UnitSpriteArt art;
+    art.frame = unitFrame(entity.type, entity.facing, entity.stepCountdown != 0, tick);
+    art.side = int(float(sizeOf(entity.type)) * 5 * (art.frame.enlarged ? 1.5f : 1.0f) * uiScale + 0.5f);
+    art.key = unitArtKey(entity.type, art.frame.frame, runFrame);
+    // The software renderer cannot flip while drawing, so flipped rasters are
+    // cached under their own key there.
+    art.bakedFlip = hardwareRenderer ? 0 : art.frame.flip;
+    art.drawFlip = hardwareRenderer ? art.frame.flip : 0;
+    return art;
+}
+
 SDL_Texture* Graphics::unitSprite(const Entity& entity, int tick, SDL_FRect& rect, int runFrame, int* outFlip) {
-    const UnitFrame f = unitFrame(entity.type, entity.facing, entity.stepCountdown != 0, tick);
-    if (f.enlarged) {
+    const UnitSpriteArt art = unitSpriteArt(entity, tick, runFrame, uiScale, hardwareRenderer);
+    if (art.frame.enlarged) {
         rect.x -= rect.w / 4;
         rect.y -= rect.h / 4;
         rect.w *= 1.5f;
         rect.h *= 1.5f;
     }
-    const int n = int(float(sizeOf(entity.type)) * 5 * (f.enlarged ? 1.5f : 1.0f) * uiScale + 0.5f);
-    const std::string key = unitArtKey(entity.type, f.frame, runFrame);
-    // The software renderer cannot flip while drawing, so flipped rasters are
-    // cached under their own key there.
-    const int baked = hardwareRenderer ? 0 : f.flip;
-    if (outFlip) *outFlip = hardwareRenderer ? f.flip : 0;
-    return artTexture(key, n, n, entity.house, baked);
+    if (outFlip) *outFlip = art.drawFlip;
+    return artTexture(art.key, art.side, art.side, entity.house, art.bakedFlip);
 }
 
 void drawSpriteOrShadow(SDL_Texture* texture, const SDL_FRect& rect, double angleDegrees, float shadowOffset) {

@@ -41,6 +41,18 @@ struct UnitFrame {
 };
 UnitFrame unitFrame(int type, int facing, bool stepping, int tick);
 
+// The art Graphics::unitSprite draws for a unit: its key and square side in
+// pixels, the flip baked into the raster (only where the renderer cannot flip
+// while drawing) and the flip left to the drawing.
+struct UnitSpriteArt {
+    UnitFrame frame;
+    std::string key;
+    int side = 0;
+    int bakedFlip = 0;
+    int drawFlip = 0;
+};
+UnitSpriteArt unitSpriteArt(const Entity& entity, int tick, int runFrame, float uiScale, bool hardwareRenderer);
+
 // With shadowOffset > 0 the dark shadow moved down and right, else the
 // texture itself; rotated about the rect's centre.
 void drawSpriteOrShadow(SDL_Texture* texture, const SDL_FRect& rect, double angleDegrees, float shadowOffset);

@@ -101,5 +101,19 @@ TEST_F(AppTest, TheOpeningMusicWaitsForFrame410AndAClosedQuitPrompt) {
     EXPECT_GT(sounds.puts[musicSlot], 0);
 }
 
+TEST_F(AppTest, TheBattlesMusicIsReadAsideWhileItsFirstFramePreparesAndPlaysFromThatFrame) {
+    App& a = makeApp();
+    countSounds();
+    a.game.loadScenario(Morvathen, 1);
+    a.battleTrack = 2;
+    a.screen = ScreenState::Battle;
+    a.enterBattle = true;
+    a.draw(0, nullptr);
+    EXPECT_EQ(a.audio.currentTrack, a.audio.battleTracks[2]);
+    EXPECT_FALSE(a.audio.awaitingRead);
+    EXPECT_TRUE(a.audio.trackReads.empty());
+    EXPECT_GT(sounds.puts[musicSlot], 0);
+}
+
 }  // namespace
 }  // namespace zerl

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "battle_fixture.h"
 #include "support/temp_folder.h"
 
@@ -45,6 +47,20 @@ TEST_F(MenuCommandsTest, StartingAMissionBriefsItOverItsYard) {
     expected.setText(Ilvex, 2, a.game.briefingText, false);
     EXPECT_EQ(a.briefing.pages, expected.pages);
     EXPECT_EQ(a.briefing.mission, 2);
+}
+
+TEST_F(MenuCommandsTest, StartingAMissionDrawsTheLandAndReadsTheMusicAheadWhileTheBriefingPlays) {
+    App& a = makeApp();
+    countSounds();
+    a.startMission(Ilvex, 2, false);
+    EXPECT_TRUE(a.graphics.landInProgress.has_value() || a.graphics.terrain.landTexturesLoaded());
+    std::set<int> reading;
+    for (const auto& [track, read] : a.audio.trackReads) reading.insert(track);
+    // The mentor's music, the zoom-in's and the battle's first track.
+    const std::set<int> expected{a.musicFor(ScreenState::Briefing), 7,
+                                 a.audio.battleTracks[static_cast<size_t>(a.battleTrack)]};
+    EXPECT_EQ(reading, expected);
+    EXPECT_TRUE(a.graphics.landTexturesReady(true));
 }
 
 TEST_F(MenuCommandsTest, SubmittedCodes) {

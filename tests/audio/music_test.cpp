@@ -106,6 +106,58 @@ TEST_F(MusicTest, AnotherTrackCutsInTheSameOneContinues) {
     EXPECT_EQ(audio.currentTrack, 18);
 }
 
+TEST_F(MusicTest, ATrackReadAheadPlaysTheBytesReadWhenItComesUp) {
+    writeTrack(5);
+    writeTrack(6);
+    audio.streamMusic(6, false);
+    audio.prefetchTrack(5);
+    ASSERT_EQ(audio.trackReads.count(5), 1u);
+    audio.trackReads.at(5).wait();
+    files.writeClip(5, "written after the read");
+    audio.streamMusic(5, false);
+    EXPECT_EQ(music.queue, track(5));
+    EXPECT_FLOAT_EQ(music.gain, 5.0f);
+    EXPECT_EQ(audio.currentTrack, 5);
+    EXPECT_TRUE(audio.trackReads.empty());
+    EXPECT_FALSE(audio.awaitingRead);
+}
+
+TEST_F(MusicTest, AwaitingTheReadLetsTheNextCallPlayIt) {
+    writeTrack(5);
+    audio.prefetchTrack(5);
+    audio.streamMusic(5, false);
+    audio.awaitTrackRead();
+    audio.streamMusic(5, false);
+    EXPECT_EQ(music.queue, track(5));
+    EXPECT_FALSE(audio.awaitingRead);
+    audio.awaitTrackRead();  // nothing to wait for
+}
+
+TEST_F(MusicTest, NothingIsReadAheadThatCannotPlayOrIsRead) {
+    writeTrack(5);
+    audio.streamMusic(5, false);
+    audio.prefetchTrack(5);  // playing already
+    EXPECT_TRUE(audio.trackReads.empty());
+    audio.prefetchTrack(6);
+    audio.prefetchTrack(6);  // one read is enough
+    EXPECT_EQ(audio.trackReads.size(), 1u);
+
+    audio.musicEnabled = false;
+    audio.prefetchTrack(7);
+    EXPECT_EQ(audio.trackReads.count(7), 0u);
+    audio.musicEnabled = true;
+    out.initialised = false;
+    audio.prefetchTrack(8);
+    EXPECT_EQ(audio.trackReads.count(8), 0u);
+}
+
+TEST_F(MusicTest, AMissingTrackReadAheadFailsAsItsReadWould) {
+    audio.prefetchTrack(9);  // no file for track 9
+    audio.trackReads.at(9).wait();
+    EXPECT_THROW(audio.streamMusic(9, false), std::runtime_error);
+    EXPECT_TRUE(audio.trackReads.empty());
+}
+
 TEST_F(MusicTest, OpeningBytesCountOnlyWithTheOpening) {
     writeTrack(-1);
     const std::string opening = testing::clipBytes(1, 70000);

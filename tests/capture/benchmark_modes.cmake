@@ -29,3 +29,15 @@ quessar_window_mode_run(mode_battle_benchmark_bad_size CHECK battle-error ARGS -
     SETTINGS "-DERROR=invalid stoi argument")
 
 quessar_window_mode_run(mode_desktop_test CHECK desktop ARGS --desktop-test @FOLDER@)
+
+# Under ThreadSanitizer, missions started as a player starts them in a real
+# window on the run's virtual display: the briefing with the land drawn on the
+# workers and the music read ahead, then the battle's preparation. It checks
+# that the run ends well; the sanitizer checks the threads.
+if(QUESSAR_TSAN)
+    add_test(NAME tsan_mission_start
+        COMMAND ${QUESSAR_ON_display} $<TARGET_FILE:capture_preparation_bench>
+                --runs 1 --case mission1 ${QUESSAR_INSTALL_DIR})
+    set_tests_properties(tsan_mission_start PROPERTIES ENVIRONMENT "SDL_RENDER_DRIVER=software" TIMEOUT 1800)
+    quessar_windowed_test(tsan_mission_start display)
+endif()

@@ -1,5 +1,7 @@
 #include "render_fixture.h"
 
+#include "support/texture_pixels.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -133,20 +135,7 @@ uint32_t RenderTarget::pixel(int x, int y) const {
 }
 
 std::vector<uint32_t> RenderTarget::texturePixels(SDL_Texture* texture) const {
-    float w = 0;
-    float h = 0;
-    SDL_GetTextureSize(texture, &w, &h);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(texture, &mode);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    const SDL_FRect to{0, 0, w, h};
-    SDL_RenderTexture(renderer_, texture, nullptr, &to);
-    SDL_SetTextureBlendMode(texture, mode);
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < static_cast<int>(h); ++y) {
-        for (int x = 0; x < static_cast<int>(w); ++x) pixels.push_back(pixel(x, y));
-    }
-    return pixels;
+    return readTexturePixels(renderer_, texture);
 }
 
 }  // namespace zerl::testing

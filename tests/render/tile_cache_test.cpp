@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -275,6 +276,46 @@ TEST_F(TileCacheTest, PrefetchStopsAtItsBudget) {
     graphics->prewarmTextures(game, 16, 16, 48, false, 720, {});
     EXPECT_EQ(graphics->loResTiles.size(), 2u);
     EXPECT_EQ(graphics->prefetchColumn, -1);  // not done: the next frame tries again
+}
+
+TEST_F(TileCacheTest, PrefetchLeavesTheTilesUntilTheWorkersHaveDrawnTheLand) {
+    game.reveal = true;
+    graphics->setPreparationWorkers(1);
+    std::promise<void> gate;
+    graphics->workers().post([open = gate.get_future().share()] { open.wait(); });  // the one worker is busy
+    graphics->startLandTextures();
+    graphics->prewarmTextures(game, 16, 16, 48, false, 720, {});
+    EXPECT_TRUE(graphics->loResTiles.empty());
+    EXPECT_EQ(graphics->prefetchColumn, -1);  // not done: a later frame does it
+    EXPECT_FALSE(graphics->landTexturesReady(false));
+
+    gate.set_value();
+    EXPECT_TRUE(graphics->landTexturesReady(true));
+    EXPECT_FALSE(graphics->landInProgress.has_value());
+    graphics->prewarmTextures(game, 16, 16, 48, false, 720, {});
+    EXPECT_FALSE(graphics->loResTiles.empty());
+    EXPECT_NE(graphics->prefetchColumn, -1);
+}
+
+TEST_F(TileCacheTest, ATileWaitsForTheLandTheWorkersDraw) {
+    game.reveal = true;
+    graphics->startLandTextures();
+    ASSERT_NE(graphics->terrainTileTexture(game, {3, 4}, false, 0), nullptr);
+    EXPECT_TRUE(graphics->terrain.landTexturesLoaded());
+    EXPECT_FALSE(graphics->landInProgress.has_value());
+}
+
+TEST_F(TileCacheTest, ALandDrawingTheWorkersFailedOnIsDrawnAgainForTheNextTile) {
+    game.reveal = true;
+    folder.vector("land2.svg", "this is no drawing");
+    graphics->startLandTextures();
+    EXPECT_THROW(graphics->landTexturesReady(true), std::runtime_error);
+    EXPECT_FALSE(graphics->landInProgress.has_value());
+    EXPECT_FALSE(graphics->terrain.landTexturesLoaded());
+
+    testing::writeLandDrawings(folder, {"e6bd7a", "8e5631", "c15b23", "b98047"});
+    EXPECT_NE(graphics->terrainTileTexture(game, {3, 4}, false, 0), nullptr);
+    EXPECT_TRUE(graphics->terrain.landTexturesLoaded());
 }
 
 // ---- The full prewarm
