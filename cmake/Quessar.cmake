@@ -82,8 +82,11 @@ function(quessar_tests name folder)
     # Tests that need the built data folders find them here.
     target_compile_definitions(${name} PRIVATE QUESSAR_GAME_DIR="${QUESSAR_GAME_DIR}")
     add_dependencies(${name} game_data)
+    # The discovered tests' properties take one value each (a list would be
+    # split into names), so the second driver comes as a modification.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${folder} ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+        PROPERTIES LABELS ${folder} ENVIRONMENT "SDL_VIDEO_DRIVER=dummy"
+                   ENVIRONMENT_MODIFICATION "SDL_AUDIO_DRIVER=set:dummy")
 endfunction()
 
 # A benchmark program per <subsystem>_<name>_bench.cpp file, linked with that
