@@ -12,6 +12,8 @@ namespace {
 // whole battle one or two orders a second.
 inline constexpr int turnTicks = 8;
 inline constexpr int ordersPerTurn = 3;
+// Cells from a building within which a rocket turret covers it against aircraft.
+inline constexpr int airCover = 4;
 
 int distance(Cell a, Cell b) { return chebyshevDistance(a, b); }
 
@@ -23,6 +25,23 @@ bool isProducer(int type) {
 bool isCombatType(int type) { return type >= InfantrySquad && type <= Jeep && type != Saboteur; }
 
 bool isTurretType(int type) { return type == GunTurret || type == RocketTurret; }
+
+// How much an air raid on a building hurts, by what aircraft strike first:
+// the factories and the repair facility, then what the economy stands on.
+int airRaidWorth(int type) {
+    switch (type) {
+        case UpgradedFactory:
+        case Factory:
+        case RepairFacility: return 6;
+        case ConstructionYard:
+        case Refinery: return 5;
+        case PowerPlant:
+        case Radar:
+        case HighTechFactory:
+        case Palace: return 3;
+        default: return 1;
+    }
+}
 
 // Structures whose neighbour cells units use: to leave, to dock, to unload.
 bool needsExits(int type) { return isProducer(type) || type == Refinery || type == RepairFacility || type == ConstructionYard; }
@@ -191,9 +210,12 @@ void ScriptedPlayer::survey() {
             (e.isStructure ? enemyStructures_ : enemyUnits_).push_back(index);
         }
     }
+    // Aircraft are expected once one is seen, or once an enemy aircraft
+    // factory is seen in the missions where they build them.
     for (const Entity& e : game_.entities) {
-        if (!e.isStructure && e.type == Ornithopter && e.isAlive() && e.house != game_.playerHouse && game_.isVisible(e))
-            airThreat_ = true;
+        if (!e.isAlive() || e.house == game_.playerHouse || !game_.isVisible(e)) continue;
+        if (!e.isStructure && e.type == Ornithopter) airThreat_ = true;
+        if (e.isStructure && e.type == HighTechFactory && game_.mission >= 7) airThreat_ = true;
     }
     // Armed enemy units near our buildings or our harvesters in the field.
     for (int i : enemyUnits_) {
@@ -398,6 +420,27 @@ Cell ScriptedPlayer::findSite(int type) const {
         const Cell p{i % n, i / n};
         if (game_.spice[static_cast<size_t>(i)] > 0 && game_.isExplored(p)) spice.push_back(p);
     }
+    // Against aircraft a rocket turret goes beside the building a raid would
+    // hurt most of those with the fewest rocket turrets near: only rocket
+    // turrets reach aircraft, and a raid strikes the factories first.
+    const Entity* guarded = nullptr;
+    if (airThreat_ && type == RocketTurret) {
+        int guardedScore = 0;
+        for (int i : myStructures_) {
+            const Entity& b = game_.entities[static_cast<size_t>(i)];
+            if (isTurretType(b.type)) continue;
+            int cover = 0;
+            for (int j : myStructures_) {
+                const Entity& t = game_.entities[static_cast<size_t>(j)];
+                if (t.type == RocketTurret && game_.footprintDistance(t.cell(), b) <= airCover) ++cover;
+            }
+            const int score = 100 * cover - airRaidWorth(b.type);
+            if (guarded == nullptr || score < guardedScore) {
+                guarded = &b;
+                guardedScore = score;
+            }
+        }
+    }
     std::vector<Candidate> candidates;
     for (int y = 0; y + s.height <= n; ++y) {
         for (int x = 0; x + s.width <= n; ++x) {
@@ -415,10 +458,16 @@ Cell ScriptedPlayer::findSite(int type) const {
                 int turretsNear = 0;
                 for (int i : myStructures_) {
                     const Entity& o = game_.entities[static_cast<size_t>(i)];
-                    if (isTurretType(o.type) && distance(o.cell(), c) <= (airThreat_ ? 5 : 2)) ++turretsNear;
+                    if (isTurretType(o.type) && distance(o.cell(), c) <= (airThreat_ && guarded == nullptr ? 5 : 2)) ++turretsNear;
                 }
                 score = 4 * distance(c, towards(home, threat, 7)) + distance(c, home) + 12 * turretsNear;
-                if (airThreat_) score = 2 * distance(c, home) + 12 * turretsNear;
+                if (guarded != nullptr) {
+                    // A few cells off the building: nearer, a passing aircraft is
+                    // inside the reach of rockets and only draws shells.
+                    score = 6 * std::abs(game_.footprintDistance(c, *guarded) - 2) + distance(c, home) + 12 * turretsNear;
+                } else if (airThreat_) {
+                    score = 2 * distance(c, home) + 12 * turretsNear;
+                }
             } else if (type == Refinery) {
                 int nearest = 4 * n;
                 for (Cell p : spice) nearest = std::min(nearest, distance(p, middle));
@@ -514,7 +563,8 @@ int ScriptedPlayer::chooseUnit(int producer) const {
         const Entity& s = game_.entities[static_cast<size_t>(i)];
         if (4 * s.hp < 3 * game_.statsOf(s).maxHp) ++damaged;
     }
-    const int repairs = std::min(damaged, 4) * 60;
+    // Raids from the air are answered by repairs above all: a fund is kept.
+    const int repairs = std::min(damaged, 4) * 60 + (airThreat_ ? 150 : 0);
     const auto spare = [&](int cost) { return game_.credits >= (threatened ? 0 : reserve_) + repairs + cost; };
 
     if (offered(upgradeItem) && !saving && spare(game_.itemPrice(producer, upgradeItem))) return upgradeItem;
@@ -572,6 +622,29 @@ int ScriptedPlayer::chooseUnit(int producer) const {
 }
 
 void ScriptedPlayer::runProducers() {
+    // The buildings that keep the base going are repaired before anything
+    // is bought: while the credits run short of their repairs, the fighting
+    // unit least far along is stopped, and what it was paid comes back.
+    bool repairsWanted = false;
+    for (int i : myStructures_) {
+        const Entity& s = game_.entities[static_cast<size_t>(i)];
+        const bool vital = s.type == Refinery || s.type == ConstructionYard || isProducer(s.type) || s.type == RepairFacility;
+        if (vital && s.type != Starport && 4 * s.hp < 3 * game_.statsOf(s).maxHp) repairsWanted = true;
+    }
+    if (repairsWanted && game_.credits < 40) {
+        int stopped = -1;
+        int64_t least = 0;
+        for (int i : myStructures_) {
+            const ProductionJob& job = game_.entities[static_cast<size_t>(i)].job;
+            if (job.item < 0 || job.item >= structureItem(0) || job.item == Harvester || job.total <= 0) continue;
+            const int64_t done = static_cast<int64_t>(job.total - job.remaining) * 1000 / job.total;
+            if (stopped < 0 || done < least) {
+                stopped = i;
+                least = done;
+            }
+        }
+        if (stopped >= 0 && select(stopped)) act(PlayerAction::Cancel);
+    }
     for (int i : myStructures_) {
         const Entity& p = game_.entities[static_cast<size_t>(i)];
         if (!isProducer(p.type) || p.job.item >= 0 || p.repairing) continue;
@@ -878,8 +951,8 @@ int ScriptedPlayer::chooseTarget(Cell from) const {
             case Silo: bonus = 14; break;
             case Refinery: bonus = 12; break;
             case ConstructionYard: bonus = 10; break;
-            // Aircraft are out of reach of every unit and turrets barely
-            // scratch them, so the factory that makes them goes first.
+            // Only turrets bring aircraft down, so the factory that makes
+            // them goes first.
             case HighTechFactory: bonus = airThreat_ ? 60 : 7; break;
             case Factory:
             case UpgradedFactory: bonus = 7; break;

@@ -14,7 +14,9 @@
 // look:
 // - Spending, most urgent first: a missing harvester, the yard's next
 //   building, repairs, then fighting units; what a more urgent need still
-//   wants is kept back from the others.
+//   wants is kept back from the others. While a vital building cannot be
+//   repaired for want of credits, the fighting unit least far along is
+//   stopped for what it was paid.
 // - Build tree, in the order the yard offers it: power before anything that
 //   would leave it short, a refinery, turrets first where the enemy is
 //   strong from the start (more once enemy aircraft appear), more
@@ -23,6 +25,9 @@
 //   the credits come near the storage. Factories take their upgrades;
 //   damaged buildings are repaired; buildings never close off the ways out
 //   of the producers and refineries.
+// - Air raids: once enemy aircraft or their factory are seen, rocket turrets
+//   go beside the buildings a raid strikes first (the factories, the yard,
+//   the refineries), and a fund for repairs is kept back from buying units.
 // - Units: harvesters first (two a refinery), then the strongest unit on
 //   offer, the house's heavy unit among them, waited for rather than a
 //   weaker one bought, since the unit limit makes every place count; a few
@@ -167,7 +172,7 @@ private:
     Cell exploreGoal_ = noCell;
     int exploreGoalTick_ = 0;
     Cell threatFrom_ = noCell;  // where the last attack on the base came from
-    bool airThreat_ = false;  // enemy aircraft have been seen
+    bool airThreat_ = false;  // enemy aircraft, or their factory, have been seen
     int pressure_ = 0;        // worth of the recent attacks on the base
     int enemyAtStart_ = -1;   // enemy buildings standing at the first look
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "sim/game.h"
 #include "sim_fixture.h"
 
@@ -281,6 +284,37 @@ TEST_F(Impacts, ADirectHitFallsOffWithTheMissAndSplashesAround) {
     EXPECT_EQ(game.soundEvents.flags[explosionSoundFlag], 1);
     EXPECT_EQ(markAt(game, {10, 10}).kind, MediumCrater);
     EXPECT_EQ(markAt(game, {10, 10}).a, static_cast<uint8_t>(0.75f * 255.0f));
+}
+
+// A turret rocket lands a sixteenth of a cell off by a generator byte, and
+// what it takes off an ornithopter halves with every quarter cell between
+// that point and where the ornithopter is drawn at the moment of the hit.
+TEST_F(Impacts, ATurretRocketFallsOffFromWhereTheOrnithopterIsDrawnAtTheHit) {
+    const int turret = placeStructure(game, Calverin, RocketTurret, 2, 2);
+    const int flyer = placeUnit(game, Emperor, Ornithopter, 10, 10);
+    Entity& bird = at(game, flyer);
+    bird.flightMode = 0;
+    bird.flightPrevPos = {10 * 256 + 128, 10 * 256 + 128};
+    bird.flightPos = {11 * 256 + 128, 10 * 256 + 128};  // a cell east in the tick
+    for (const float subtick : {0.0f, 0.125f, 0.25f, 0.5f, 1.0f}) {
+        Game g = game;
+        uint32_t draw = g.rng;
+        const int v = Rng24::nextByte(draw);
+        const int dx = (v & 1) * 16 - static_cast<int>(256 * subtick);
+        const int dy = ((v >> 1) & 1) * 16;
+        const int miss = std::max(std::abs(dx), dy) + std::min(std::abs(dx), dy) / 2;
+        const int taken = miss >= 256 ? 0 : 30 >> (miss >> 6);
+        Shot s;
+        s.kind = TurretRocket;
+        s.shooter = turret;
+        s.target = flyer;
+        s.toX = s.toY = 10.5f;
+        s.damage = 30;
+        g.shots.push_back(s);
+        g.resolveImpact(0, subtick);
+        EXPECT_EQ(at(g, flyer).hp, maxHp(g, flyer) - taken) << "subtick " << subtick;
+        EXPECT_EQ(g.rng, draw) << "one byte for the landing point";
+    }
 }
 
 TEST_F(Impacts, AStructureTakesOnlyHitsInsideItsFootprint) {

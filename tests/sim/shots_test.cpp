@@ -98,6 +98,54 @@ TEST_F(Shots, AShotAtAnOrnithopterChasesItAndReaimsTwiceAsLong) {
     EXPECT_EQ(game.shots[0].steering.desiredHeading, game.shots[0].steering.heading);
 }
 
+// A chasing flight turns toward where the ornithopter is drawn at the frame's
+// share of the tick (its last flight step, interpolated), a flight at a
+// ground unit toward its aim point however the unit moves.
+TEST_F(Shots, AChasingFlightTurnsTowardTheOrnithopterAsDrawnAtItsFrame) {
+    const int turret = placeStructure(game, Calverin, RocketTurret, 4, 20);
+    const int flyer = placeUnit(game, Emperor, Ornithopter, 12, 10);
+    Entity& bird = at(game, flyer);
+    bird.flightMode = 0;
+    bird.flightPrevPos = {12 * 256 + 128, 10 * 256 + 128};
+    bird.flightPos = {13 * 256 + 64, 12 * 256};  // still drawn from the cell it left
+    game.spawnShot(turret, flyer, TurretRocket, 30);
+    const FinePos aim{game.shots[0].steering.aimX, game.shots[0].steering.aimY};
+    EXPECT_EQ(aim, bird.flightPrevPos) << "launched at where it was drawn at the tick's start";
+
+    struct Case {
+        int frame;
+        float subtick;  // frame × 0.4 − (elapsed − 1), at most 1
+    };
+    const Case cases[] = {{1, 0.4f}, {2, 0.8f}, {4, 1.0f}};
+    std::vector<int> headings;
+    for (const Case& c : cases) {
+        Game g = game;
+        Shot& s = g.shots[0];
+        s.elapsed = 1;
+        s.steering.nextMoveFrame = c.frame;
+        s.steering.nextTurnFrame = 100;
+        ASSERT_FALSE(g.advanceShot(0, c.frame, 0, nullptr));
+        const FinePos from = bird.flightPrevPos;
+        const FinePos to = bird.flightPos;
+        const int x = static_cast<int>(static_cast<float>(from.x) + static_cast<float>(to.x - from.x) * c.subtick);
+        const int y = static_cast<int>(static_cast<float>(from.y) + static_cast<float>(to.y - from.y) * c.subtick);
+        EXPECT_EQ(s.steering.desiredHeading, headingTo(x - s.steering.x, y - s.steering.y)) << "frame " << c.frame;
+        headings.push_back(s.steering.desiredHeading);
+    }
+    EXPECT_NE(headings.front(), headings.back()) << "the frames see the ornithopter at different points";
+
+    const int tank = placeUnit(game, Emperor, Tank, 12, 14);
+    game.spawnShot(turret, tank, TurretRocket, 30);
+    Entity& t = at(game, tank);
+    t.prevX = 11;
+    t.stepCountdown = t.stepTicks = 10;
+    Shot& s = game.shots[1];
+    s.elapsed = 1;
+    s.steering.nextMoveFrame = 1;
+    game.advanceShot(1, 1, 0, nullptr);
+    EXPECT_EQ(s.steering.desiredHeading, headingTo(s.steering.aimX - s.steering.x, s.steering.aimY - s.steering.y));
+}
+
 TEST_F(Shots, InitFlightStartsShellsAheadAndScattersMissiles) {
     uint32_t rng = 0x13579b;
     const ShotSteering shell = initFlight({1000, 1000}, {3000, 1000}, Shell, false, rng, 7);
