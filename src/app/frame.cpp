@@ -43,8 +43,9 @@ void App::draw(float alpha, uint64_t* presentTime) {
     // The battle's music is read on a thread of its own while its art is
     // prepared, and starts when the preparation is done.
     const bool preparingBattle = screen == ScreenState::Battle && enterBattle;
-    if (preparingBattle) audio.prefetchTrack(musicForScreen());
-    if (screen != ScreenState::Opening) {
+    if (preparingBattle) {
+        audio.prefetchTrack(musicForScreen());
+    } else if (screen != ScreenState::Opening) {
         audio.streamMusic(musicForScreen(), false);
     } else if (!quitPromptOpen && openingFrame(alpha) >= openingMusicFrame) {
         audio.streamMusic(musicForScreen(), true);
@@ -72,10 +73,7 @@ void App::draw(float alpha, uint64_t* presentTime) {
         }
         enterBattle = false;
     }
-    if (preparingBattle) {
-        audio.awaitTrackRead();
-        audio.streamMusic(musicForScreen(), false);
-    }
+    if (preparingBattle) audio.streamMusic(musicForScreen(), false);
 
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

@@ -68,7 +68,6 @@ struct Audio {
     // Tracks being read ahead, by track; streamMusic takes a read when its
     // track comes up. Last, so the reads end before the rest goes.
     std::map<int, std::future<std::string>> trackReads;
-    bool awaitingRead = false;  // the current track plays once its read is in
 
     // Reads the two music tables; opens no stream.
     explicit Audio(std::filesystem::path audioFolder, AudioOutput output = sdlAudioOutput(audioSlotCount));
@@ -88,13 +87,11 @@ struct Audio {
     void playCountdownBeep();
 
     // Makes the track the music and keeps it playing; called every frame.
-    // A track read ahead starts with the first call after its read is in.
+    // A track read ahead plays the bytes of that read, waited for if need be.
     void streamMusic(int track, bool withOpening);
     // Reads the track on a thread of its own, unless it plays now, is read
     // already or the music has no device.
     void prefetchTrack(int track);
-    // Until the read the current track waits for, if any, is in.
-    void awaitTrackRead();
     // Pauses the music's device when it has a stream; the next streamMusic
     // call that plays resumes it.
     void pauseMusic();

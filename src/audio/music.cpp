@@ -1,4 +1,3 @@
-#include <chrono>
 #include <stdexcept>
 
 #include "audio/audio.h"
@@ -40,7 +39,6 @@ void Audio::streamMusic(int track, bool withOpening) {
     if (track != currentTrack) {
         currentTrack = track;
         openingBytes = 0;
-        awaitingRead = false;
         const std::filesystem::path opening = audioFolder.parent_path() / "score" / "opening.pcm";
         bool openingLoaded = false;
         if (withOpening && resourceExists(opening)) {
@@ -48,9 +46,11 @@ void Audio::streamMusic(int track, bool withOpening) {
             openingLoaded = musicFile.good();
         }
         if (!openingLoaded) {
-            if (trackReads.count(track) != 0) {
-                musicFile = std::istringstream();
-                awaitingRead = true;
+            if (const auto read = trackReads.find(track); read != trackReads.end()) {
+                // Begun well before the track comes up, so the wait is short.
+                std::future<std::string> done = std::move(read->second);
+                trackReads.erase(read);
+                musicFile = std::istringstream(done.get(), std::ios::in | std::ios::binary);
             } else {
                 musicFile = openResourceStream(scorePath(track));
             }
@@ -58,14 +58,6 @@ void Audio::streamMusic(int track, bool withOpening) {
         }
         output.clear(musicSlot);
         output.setGain(musicSlot, trackGain(openingLoaded ? -1 : track));
-    }
-    if (awaitingRead) {
-        const auto read = trackReads.find(track);
-        if (read->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        std::future<std::string> done = std::move(read->second);
-        trackReads.erase(read);
-        awaitingRead = false;
-        musicFile = std::istringstream(done.get(), std::ios::in | std::ios::binary);
     }
     if (musicFile.view().empty()) return;
 
@@ -91,11 +83,6 @@ void Audio::streamMusic(int track, bool withOpening) {
 void Audio::prefetchTrack(int track) {
     if (!musicEnabled || !output.initialised() || track == currentTrack || trackReads.count(track) != 0) return;
     trackReads.emplace(track, std::async(std::launch::async, [path = scorePath(track)] { return readGameResource(path); }));
-}
-
-void Audio::awaitTrackRead() {
-    if (!awaitingRead) return;
-    if (const auto read = trackReads.find(currentTrack); read != trackReads.end()) read->second.wait();
 }
 
 void Audio::pauseMusic() {

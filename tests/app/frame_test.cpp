@@ -110,7 +110,6 @@ TEST_F(AppTest, TheBattlesMusicIsReadAsideWhileItsFirstFramePreparesAndPlaysFrom
     a.enterBattle = true;
     a.draw(0, nullptr);
     EXPECT_EQ(a.audio.currentTrack, a.audio.battleTracks[2]);
-    EXPECT_FALSE(a.audio.awaitingRead);
     EXPECT_TRUE(a.audio.trackReads.empty());
     EXPECT_GT(sounds.puts[musicSlot], 0);
 }

@@ -119,18 +119,16 @@ TEST_F(MusicTest, ATrackReadAheadPlaysTheBytesReadWhenItComesUp) {
     EXPECT_FLOAT_EQ(music.gain, 5.0f);
     EXPECT_EQ(audio.currentTrack, 5);
     EXPECT_TRUE(audio.trackReads.empty());
-    EXPECT_FALSE(audio.awaitingRead);
 }
 
-TEST_F(MusicTest, AwaitingTheReadLetsTheNextCallPlayIt) {
+// A track that comes up while its read is still going plays from that call
+// on: the screen it belongs to never starts silent.
+TEST_F(MusicTest, ATrackWhoseReadIsStillGoingPlaysAtOnce) {
     writeTrack(5);
     audio.prefetchTrack(5);
     audio.streamMusic(5, false);
-    audio.awaitTrackRead();
-    audio.streamMusic(5, false);
     EXPECT_EQ(music.queue, track(5));
-    EXPECT_FALSE(audio.awaitingRead);
-    audio.awaitTrackRead();  // nothing to wait for
+    EXPECT_TRUE(audio.trackReads.empty());
 }
 
 TEST_F(MusicTest, NothingIsReadAheadThatCannotPlayOrIsRead) {
