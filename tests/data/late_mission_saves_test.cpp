@@ -1,6 +1,7 @@
-// The late missions of every house, played hard by a scripted player: its
-// units sent at the enemy, every producer kept busy and each finished
-// building placed. Every moment of such a battle is one a save accepts, and a
+// The late missions of every house, played hard by a script that sees the
+// whole map (unlike the careful player of the campaign check, it aims at a
+// busy battle, not a won one): its units sent at the enemy, every producer
+// kept busy and each finished building placed. Every moment of such a battle is one a save accepts, and a
 // game read back from a save plays on exactly as the game it was saved from.
 #include <gtest/gtest.h>
 
